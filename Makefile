@@ -1,0 +1,35 @@
+# Front of the build: three CMake trees under build/, set-up included.
+.PHONY: all setup build win32 win64 native run test bench clean
+
+JOBS ?= $(shell nproc)
+
+all: build
+
+setup:
+	@scripts/setup
+
+build/win32/Makefile: | setup
+	cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release
+build/win64/Makefile: | setup
+	cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release
+build/native/Makefile: | setup
+	cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug
+
+win32: setup build/win32/Makefile
+	cmake --build build/win32 -j $(JOBS)
+win64: setup build/win64/Makefile
+	cmake --build build/win64 -j $(JOBS)
+native: setup build/native/Makefile
+	cmake --build build/native -j $(JOBS)
+
+build: win32 win64 native
+
+run: win64
+	scripts/run
+
+test: build
+	cd build/native && ctest --output-on-failure
+	scripts/wine-env build/wine-test sh -c 'cd build/win64 && ctest --output-on-failure'
+
+clean:
+	rm -rf build

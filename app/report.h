@@ -1,0 +1,9 @@
+// The installation report: two registry keys, thirty settings, one line each.
+#pragma once
+
+#include "registry_reader.h"
+
+#include <string>
+
+// Reads both keys through the readers that create makes and returns the report text.
+std::string BUILD_REPORT(const CreateReader& create);

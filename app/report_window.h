@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string_view>
+
+// Shows the text in the modal report window; returns once the user has closed it.
+void MODAL_CLICK(std::string_view T1);

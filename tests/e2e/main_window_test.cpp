@@ -1,0 +1,148 @@
+// The main window as the user meets it: where it is, what it holds, how it ends.
+#include "driver.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+constexpr char mainTitle[] = "Fennoria 6 Diagnose Tool";
+constexpr char reportCaption[] = "Fennoria 6 Infos holen";
+constexpr char closeCaption[] = "Schlie\xDF"
+                                "en";
+
+struct MainWindow {
+    Process process;
+    HWND hwnd = waitForWindow(process, mainTitle);
+    HWND report = hwnd ? child(hwnd, "Button", reportCaption) : nullptr;
+    HWND close = hwnd ? child(hwnd, "Button", closeCaption) : nullptr;
+
+    // The program is idle with its first button focused.
+    bool ready() const {
+        return hwnd && report && close &&
+               waitUntil([&] { return focusOf(process) == report; });
+    }
+};
+
+void expectRect(const RECT& r, LONG left, LONG top, LONG width, LONG height) {
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.top, top);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+}
+
+TEST(MainWindow, IsDeclaredAsStated) {
+    MainWindow w;
+    ASSERT_TRUE(w.ready());
+    EXPECT_EQ(text(w.hwnd), mainTitle);
+    expectRect(windowRect(w.hwnd), 50, 70, 260, 140);
+    EXPECT_EQ(style(w.hwnd) & ~(WS_VISIBLE | WS_CLIPSIBLINGS),
+              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                  WS_MAXIMIZEBOX);
+    EXPECT_EQ(exStyle(w.hwnd) & ~WS_EX_WINDOWEDGE, 0);
+    EXPECT_EQ(GetWindow(w.hwnd, GW_OWNER), nullptr);
+    EXPECT_EQ(activeOf(w.process), w.hwnd);
+
+    // Made in this order, which is the tab order.
+    const auto buttons = children(w.hwnd);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0], w.report);
+    EXPECT_EQ(buttons[1], w.close);
+    EXPECT_EQ(text(w.close), std::string("Schlie\xDF"
+                                         "en"));
+    for (HWND button : buttons) {
+        EXPECT_EQ(className(button), "Button");
+        EXPECT_EQ(style(button), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY);
+        EXPECT_EQ(exStyle(button), 0);
+    }
+    expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
+    expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
+}
+
+TEST(MainWindow, KeyboardMovesFocusAndPressesButtons) {
+    MainWindow w;
+    ASSERT_TRUE(w.ready());
+    ASSERT_EQ(xdotool("key Tab"), 0);
+    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == w.close; }));
+    ASSERT_EQ(xdotool("key Tab"), 0);
+    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == w.report; }));
+    ASSERT_EQ(xdotool("key shift+Tab"), 0);
+    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == w.close; }));
+    ASSERT_EQ(xdotool("key Escape"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    EXPECT_EQ(w.process.waitExit(), 0u);
+}
+
+TEST(MainWindow, CloseWhileEscapeHeldIsIgnored) {
+    MainWindow w;
+    ASSERT_TRUE(w.ready());
+    ASSERT_EQ(xdotool("keydown Escape"), 0);
+    PostMessageA(w.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(w.process.waitExit(1s));
+    ASSERT_EQ(xdotool("keyup Escape"), 0);
+    EXPECT_TRUE(IsWindowVisible(w.hwnd));
+    PostMessageA(w.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(w.process.waitExit(), 0u);
+}
+
+TEST(MainWindow, ResizeAndMaximizeLeaveButtonsInPlace) {
+    MainWindow w;
+    ASSERT_TRUE(w.ready());
+    ASSERT_TRUE(SetWindowPos(w.hwnd, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_TRUE(waitUntil([&] { return windowRect(w.hwnd).right - windowRect(w.hwnd).left == 600; }));
+    expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
+    expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
+    PostMessageA(w.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(waitUntil([&] { return IsZoomed(w.hwnd) != FALSE; }));
+    expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
+    expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
+}
+
+// Every way of closing ends the program at once with exit code 0.
+struct CloseWay {
+    const char* name;
+    void (*close)(MainWindow&);
+};
+
+void PrintTo(const CloseWay& way, std::ostream* os) { *os << way.name; }
+
+const CloseWay closeWays[] = {
+    {"CloseBox",
+     [](MainWindow& w) {
+         RECT r = windowRect(w.hwnd);
+         const int caption = GetSystemMetrics(SM_CYCAPTION);
+         const int frame = GetSystemMetrics(SM_CXSIZEFRAME);
+         clickAt({r.right - frame - caption / 2 - 2, r.top + frame + caption / 2});
+     }},
+    {"AltF4", [](MainWindow&) { xdotool("key alt+F4"); }},
+    {"SystemMenuClose", [](MainWindow& w) { PostMessageA(w.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"CloseButtonClick", [](MainWindow& w) { clickAt(centreOf(w.close)); }},
+    {"CloseButtonMessage", [](MainWindow& w) { PostMessageA(w.close, BM_CLICK, 0, 0); }},
+};
+
+class MainWindowClose : public testing::TestWithParam<CloseWay> {};
+
+TEST_P(MainWindowClose, EndsProgramWithExitCodeZero) {
+    MainWindow w;
+    ASSERT_TRUE(w.ready());
+    GetParam().close(w);
+    EXPECT_EQ(w.process.waitExit(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainWindowClose, testing::ValuesIn(closeWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainWindow, SecondInstanceRunsIndependently) {
+    MainWindow first;
+    ASSERT_TRUE(first.ready());
+    MainWindow second;
+    ASSERT_TRUE(second.hwnd);
+    EXPECT_NE(first.hwnd, second.hwnd);
+    PostMessageA(second.close, BM_CLICK, 0, 0);
+    EXPECT_EQ(second.process.waitExit(), 0u);
+    EXPECT_TRUE(first.process.running());
+    EXPECT_TRUE(IsWindowVisible(first.hwnd));
+}
+
+} // namespace

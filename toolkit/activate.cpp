@@ -1,0 +1,96 @@
+// Activation and the message loop; a modal window's loop runs nested in the call that opened it.
+#include "misuse.h"
+#include "window_close.h"
+#include "window_table.h"
+
+#include <string>
+
+using namespace toolkit;
+
+namespace {
+
+void runMessageLoop() {
+    MSG msg;
+    BOOL result;
+    while ((result = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+        if (result == -1)
+            return;
+        // Keyboard input passes first through its window's dialog navigation.
+        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (root && windowTable().find(root) && IsDialogMessageA(root, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+HWND firstTabStop(HWND hwnd) { return GetNextDlgTabItem(hwnd, nullptr, FALSE); }
+
+void setOthersEnabled(const Window& window, bool enabled) {
+    windowTable().forEach([&](Window& other) {
+        if (&other != &window && other.hwnd)
+            EnableWindow(other.hwnd.get(), enabled);
+    });
+}
+
+Window& activatable(std::string_view name) {
+    Window* window = windowTable().find(name);
+    if (!window)
+        MSGMINIGUIERROR("Window: " + std::string(name) + " is not defined. Program terminated");
+    if (windowTable().defining())
+        MSGMINIGUIERROR(
+            "ACTIVATE WINDOW: DEFINE WINDOW Structure is not closed. Program terminated");
+    if (window->active)
+        MSGMINIGUIERROR("Window: " + std::string(name) + " already active. Program terminated");
+    return *window;
+}
+
+void show(Window& window) {
+    window.active = true;
+    HWND hwnd = window.hwnd.get();
+    window.savedFocus = firstTabStop(hwnd);
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    if (window.savedFocus)
+        SetFocus(window.savedFocus);
+}
+
+void runModal(Window& window) {
+    Window* owner = windowTable().main();
+    HWND ownerFocus = GetFocus();
+    if (owner && ownerFocus && IsChild(owner->hwnd.get(), ownerFocus))
+        owner->savedFocus = ownerFocus;
+    setOthersEnabled(window, false);
+    show(window);
+    runMessageLoop();
+    setOthersEnabled(window, true);
+    if (owner) {
+        SetActiveWindow(owner->hwnd.get());
+        if (owner->savedFocus && IsWindow(owner->savedFocus))
+            SetFocus(owner->savedFocus);
+    }
+    windowTable().remove(window); // destroys the window, its tooltip and its font; frees the names
+}
+
+} // namespace
+
+void ACTIVATEWINDOW(std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        Window& window = activatable(name);
+        if (window.modal) {
+            runModal(window);
+            return;
+        }
+        show(window);
+    }
+    runMessageLoop();
+}
+
+void DOMETHOD(std::string_view windowName, std::string_view method) {
+    Window* window = windowTable().find(windowName);
+    if (!window)
+        MSGMINIGUIERROR("Window: " + std::string(windowName) +
+                        " is not defined. Program terminated");
+    if (method == "Release")
+        releaseWindow(*window);
+}

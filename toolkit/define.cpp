@@ -1,0 +1,129 @@
+// The define operations: each makes its window or control at once, hidden until activation.
+#include "control_font.h"
+#include "misuse.h"
+#include "system_failure.h"
+#include "window_class.h"
+#include "window_table.h"
+
+#include <commctrl.h>
+#include <string>
+
+using namespace toolkit;
+
+namespace {
+
+constexpr int firstControlId = 1000; // clear of IDOK and IDCANCEL, which dialog navigation sends
+
+HWND checked(HWND hwnd) {
+    if (!hwnd)
+        windowCreationFailed();
+    return hwnd;
+}
+
+void checkNewWindowName(std::string_view name) {
+    if (windowTable().find(name))
+        MSGMINIGUIERROR("Window: " + std::string(name) + " already defined. Program Terminated");
+}
+
+Window& openDefinition(std::string_view control) {
+    Window* window = windowTable().defining();
+    if (!window)
+        MSGMINIGUIERROR("Window: is not defined. Program terminated");
+    if (window->findControl(control))
+        MSGMINIGUIERROR("Control: " + std::string(control) + " Of " + window->name +
+                        " Already defined. Program Terminated");
+    return *window;
+}
+
+Window& defineWindow(const WindowDef& def, bool modal, DWORD style, HWND owner) {
+    checkNewWindowName(def.name);
+    const char* windowClass = toolkitWindowClass();
+    Window& window = windowTable().add(def.name, modal);
+    window.font = createControlFont();
+    window.hwnd.reset(checked(CreateWindowExA(0, windowClass, std::string(def.title).c_str(),
+                                              style, def.col, def.row, def.width, def.height,
+                                              owner, nullptr, GetModuleHandleA(nullptr),
+                                              nullptr)));
+    return window;
+}
+
+HWND defineControl(Window& window, std::string_view name, DWORD exStyle, const char* windowClass,
+                   DWORD style, std::string_view text, int col, int row, int width, int height,
+                   Action action = {}) {
+    const int id = firstControlId + static_cast<int>(window.controls.size());
+    HWND hwnd = checked(CreateWindowExA(exStyle, windowClass, std::string(text).c_str(), style, col,
+                                        row, width, height,
+                                        window.hwnd.get(),
+                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                        GetModuleHandleA(nullptr), nullptr));
+    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window.font.get()), FALSE);
+    window.controls.push_back({std::string(name), hwnd, std::move(action)});
+    return hwnd;
+}
+
+void addTooltip(Window& window, HWND control, std::string_view text) {
+    if (!window.tooltip) {
+        window.tooltip.reset(checked(CreateWindowExA(
+            WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window.hwnd.get(), nullptr,
+            GetModuleHandleA(nullptr), nullptr)));
+    }
+    std::string tip(text);
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window.hwnd.get();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = tip.data();
+    if (!SendMessageA(window.tooltip.get(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)))
+        windowCreationFailed();
+}
+
+} // namespace
+
+void INIT() {
+    setDefaultFont("Arial", 9);
+    // Closing a window asks for no confirmation: the close handling has no prompt to skip.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+void DEFINEWINDOW(const WindowDef& def) {
+    if (windowTable().main())
+        MSGMINIGUIERROR("Main Window Already Defined. Program Terminated");
+    defineWindow(def, false,
+                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                     WS_MAXIMIZEBOX,
+                 nullptr);
+}
+
+void DEFINEMODALWINDOW(const WindowDef& def) {
+    Window* main = windowTable().main();
+    if (!main)
+        MSGMINIGUIERROR("Main Window Not Defined. Program Terminated");
+    defineWindow(def, true, WS_POPUP | WS_CAPTION | WS_SYSMENU, main->hwnd.get());
+}
+
+void DEFINEBUTTON(const ButtonDef& def) {
+    Window& window = openDefinition(def.name);
+    defineControl(window, def.name, 0, "button",
+                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, def.caption,
+                  def.col, def.row, def.width, def.height, def.action);
+}
+
+void DEFINEEDITBOX(const EditBoxDef& def) {
+    constexpr int inputLimit = 64738;
+    Window& window = openDefinition(def.name);
+    HWND edit = defineControl(window, def.name, WS_EX_CLIENTEDGE, "EDIT",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL |
+                                  ES_MULTILINE | ES_WANTRETURN,
+                              "", def.col, def.row, def.width, def.height);
+    SendMessageA(edit, EM_LIMITTEXT, inputLimit, 0);
+    // The text goes in after the limit: the limit bounds typing, not what the program puts in.
+    if (!def.text.empty() && !SetWindowTextA(edit, std::string(def.text).c_str()))
+        windowCreationFailed();
+    if (!def.tooltip.empty())
+        addTooltip(window, edit, def.tooltip);
+}
+
+void ENDWINDOW() { windowTable().endDefinition(); }

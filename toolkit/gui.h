@@ -1,0 +1,47 @@
+// The window toolkit: windows and controls are declared by name, and the toolkit owns them.
+// A window is declared by its define call, its control definitions, ENDWINDOW, then
+// ACTIVATEWINDOW; a control joins the window whose definition is open.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+
+using Action = std::function<void()>;
+
+struct WindowDef {
+    std::string_view name;
+    std::string_view title;
+    int col, row, width, height;
+};
+
+struct ButtonDef {
+    std::string_view name;
+    int col, row;
+    std::string_view caption;
+    Action action;
+    int width = 100, height = 28;
+};
+
+struct EditBoxDef {
+    std::string_view name;
+    int col, row, width, height;
+    std::string_view text;
+    std::string_view tooltip;
+};
+
+// Sets the controls' default font and loads the common controls.
+void INIT();
+
+// The program's main window: top-level, with title bar, system menu, minimize and maximize
+// boxes and sizing border. Closing it ends the program.
+void DEFINEWINDOW(const WindowDef& def);
+// A modal window owned by the main window: title bar, system menu, fixed border.
+void DEFINEMODALWINDOW(const WindowDef& def);
+void DEFINEBUTTON(const ButtonDef& def);
+void DEFINEEDITBOX(const EditBoxDef& def);
+void ENDWINDOW();
+// Shows the windows and runs the message loop until the loop is ended by closing a modal window.
+void ACTIVATEWINDOW(std::initializer_list<std::string_view> names);
+// "Release" closes the window; releasing the main window ends the program.
+void DOMETHOD(std::string_view window, std::string_view method);

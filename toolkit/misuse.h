@@ -1,0 +1,6 @@
+// The toolkit's report of its own misuse: logged, shown, and the end of the program.
+#pragma once
+
+#include <string_view>
+
+[[noreturn]] void MSGMINIGUIERROR(std::string_view message);

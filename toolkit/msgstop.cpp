@@ -1,0 +1,9 @@
+#include "msgstop.h"
+
+#include <string>
+#include <windows.h>
+
+void MSGSTOP(std::string_view text, std::string_view title) {
+    MessageBoxA(GetActiveWindow(), std::string(text).c_str(), std::string(title).c_str(),
+                MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+}

@@ -1,0 +1,79 @@
+#include "window_class.h"
+
+#include "dispatch_guard.h"
+#include "system_failure.h"
+#include "window_close.h"
+#include "window_table.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr char className[] = "FennoriaToolkitWindow";
+
+bool escapeHeld() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+
+void onCommand(Window& window, WPARAM wParam, LPARAM lParam) {
+    // A disabled window takes no input, not even a click posted to one of its buttons.
+    if (HIWORD(wParam) != BN_CLICKED || !IsWindowEnabled(window.hwnd.get()))
+        return;
+    Control* control = window.findControl(reinterpret_cast<HWND>(lParam));
+    if (!control || !control->action)
+        return;
+    // The action may define or destroy windows: run a copy, not the table's own.
+    Action action = control->action;
+    atDispatchBoundary(action);
+}
+
+void onActivate(Window& window, WPARAM wParam) {
+    HWND hwnd = window.hwnd.get();
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd, focus))
+            window.savedFocus = focus;
+    } else if (!HIWORD(wParam) && window.savedFocus && IsWindow(window.savedFocus)) {
+        SetFocus(window.savedFocus);
+    }
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* window = windowTable().find(hwnd);
+    if (!window)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_COMMAND:
+        onCommand(*window, wParam, lParam);
+        return 0;
+    case WM_ACTIVATE:
+        onActivate(*window, wParam);
+        return 0;
+    case WM_CLOSE:
+        // A multi-line edit box turns Esc into a close request of its window: Esc never closes.
+        if (!escapeHeld() && IsWindowEnabled(hwnd))
+            releaseWindow(*window);
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+const char* toolkitWindowClass() {
+    static const bool registered = [] {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = windowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = className;
+        return RegisterClassExA(&wc) != 0;
+    }();
+    if (!registered)
+        windowRegistrationFailed();
+    return className;
+}
+
+} // namespace toolkit
