@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "call_levels.h"
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -70,7 +72,8 @@ void appendEntries(std::string& text, RegistryReader& reader, std::span<const En
 
 } // namespace
 
-std::string BUILD_REPORT(const CreateReader& create) {
+std::string BUILD_REPORT(const CreateReader& create, std::source_location from) {
+    Procedure level("BUILD_REPORT", from);
     const std::string_view NL = "\r\n";
     std::string text;
 

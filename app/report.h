@@ -1,9 +1,12 @@
 // The installation report: two registry keys, thirty settings, one line each.
 #pragma once
 
+#include <source_location>
+
 #include "registry_reader.h"
 
 #include <string>
 
 // Reads both keys through the readers that create makes and returns the report text.
-std::string BUILD_REPORT(const CreateReader& create);
+std::string BUILD_REPORT(const CreateReader& create,
+                         std::source_location from = std::source_location::current());

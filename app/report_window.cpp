@@ -1,8 +1,11 @@
 #include "report_window.h"
 
+#include "call_levels.h"
+
 #include "gui.h"
 
-void MODAL_CLICK(std::string_view T1) {
+void MODAL_CLICK(std::string_view T1, std::source_location from) {
+    Procedure level("MODAL_CLICK", from);
     DEFINEMODALWINDOW({.name = "Form_2",
                        .title = "Fennoria 6 Info",
                        .col = 310,

@@ -1,4 +1,5 @@
 // Activation and the message loop; a modal window's loop runs nested in the call that opened it.
+#include "call_levels.h"
 #include "misuse.h"
 #include "window_close.h"
 #include "window_table.h"
@@ -24,7 +25,9 @@ void runMessageLoop() {
     }
 }
 
-HWND firstTabStop(HWND hwnd) { return GetNextDlgTabItem(hwnd, nullptr, FALSE); }
+HWND firstTabStop(HWND hwnd) {
+    return GetNextDlgTabItem(hwnd, nullptr, FALSE);
+}
 
 void setOthersEnabled(const Window& window, bool enabled) {
     windowTable().forEach([&](Window& other) {
@@ -74,7 +77,8 @@ void runModal(Window& window) {
 
 } // namespace
 
-void ACTIVATEWINDOW(std::initializer_list<std::string_view> names) {
+void ACTIVATEWINDOW(std::initializer_list<std::string_view> names, std::source_location from) {
+    NativeRoutine level("_ACTIVATEWINDOW", from);
     for (std::string_view name : names) {
         Window& window = activatable(name);
         if (window.modal) {
@@ -86,7 +90,8 @@ void ACTIVATEWINDOW(std::initializer_list<std::string_view> names) {
     runMessageLoop();
 }
 
-void DOMETHOD(std::string_view windowName, std::string_view method) {
+void DOMETHOD(std::string_view windowName, std::string_view method, std::source_location from) {
+    NativeRoutine level("DOMETHOD", from);
     Window* window = windowTable().find(windowName);
     if (!window)
         MSGMINIGUIERROR("Window: " + std::string(windowName) +

@@ -17,7 +17,9 @@ FontSetting& defaultFont() {
 }
 } // namespace
 
-void setDefaultFont(const char* face, int points) { defaultFont() = {face, points}; }
+void setDefaultFont(const char* face, int points) {
+    defaultFont() = {face, points};
+}
 
 ScopedFont createControlFont() {
     const FontSetting& font = defaultFont();

@@ -1,4 +1,5 @@
 // The define operations: each makes its window or control at once, hidden until activation.
+#include "call_levels.h"
 #include "control_font.h"
 #include "misuse.h"
 #include "system_failure.h"
@@ -40,10 +41,9 @@ Window& defineWindow(const WindowDef& def, bool modal, DWORD style, HWND owner) 
     const char* windowClass = toolkitWindowClass();
     Window& window = windowTable().add(def.name, modal);
     window.font = createControlFont();
-    window.hwnd.reset(checked(CreateWindowExA(0, windowClass, std::string(def.title).c_str(),
-                                              style, def.col, def.row, def.width, def.height,
-                                              owner, nullptr, GetModuleHandleA(nullptr),
-                                              nullptr)));
+    window.hwnd.reset(checked(CreateWindowExA(0, windowClass, std::string(def.title).c_str(), style,
+                                              def.col, def.row, def.width, def.height, owner,
+                                              nullptr, GetModuleHandleA(nullptr), nullptr)));
     return window;
 }
 
@@ -52,8 +52,7 @@ HWND defineControl(Window& window, std::string_view name, DWORD exStyle, const c
                    Action action = {}) {
     const int id = firstControlId + static_cast<int>(window.controls.size());
     HWND hwnd = checked(CreateWindowExA(exStyle, windowClass, std::string(text).c_str(), style, col,
-                                        row, width, height,
-                                        window.hwnd.get(),
+                                        row, width, height, window.hwnd.get(),
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                         GetModuleHandleA(nullptr), nullptr));
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window.font.get()), FALSE);
@@ -63,10 +62,10 @@ HWND defineControl(Window& window, std::string_view name, DWORD exStyle, const c
 
 void addTooltip(Window& window, HWND control, std::string_view text) {
     if (!window.tooltip) {
-        window.tooltip.reset(checked(CreateWindowExA(
-            WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window.hwnd.get(), nullptr,
-            GetModuleHandleA(nullptr), nullptr)));
+        window.tooltip.reset(checked(
+            CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            window.hwnd.get(), nullptr, GetModuleHandleA(nullptr), nullptr)));
     }
     std::string tip(text);
     TTTOOLINFOA tool{};
@@ -81,14 +80,16 @@ void addTooltip(Window& window, HWND control, std::string_view text) {
 
 } // namespace
 
-void INIT() {
+void INIT(std::source_location from) {
+    NativeRoutine level("INIT", from);
     setDefaultFont("Arial", 9);
     // Closing a window asks for no confirmation: the close handling has no prompt to skip.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 }
 
-void DEFINEWINDOW(const WindowDef& def) {
+void DEFINEWINDOW(const WindowDef& def, std::source_location from) {
+    NativeRoutine level("_DEFINEWINDOW", from);
     if (windowTable().main())
         MSGMINIGUIERROR("Main Window Already Defined. Program Terminated");
     defineWindow(def, false,
@@ -97,21 +98,24 @@ void DEFINEWINDOW(const WindowDef& def) {
                  nullptr);
 }
 
-void DEFINEMODALWINDOW(const WindowDef& def) {
+void DEFINEMODALWINDOW(const WindowDef& def, std::source_location from) {
+    NativeRoutine level("_DEFINEMODALWINDOW", from);
     Window* main = windowTable().main();
     if (!main)
         MSGMINIGUIERROR("Main Window Not Defined. Program Terminated");
     defineWindow(def, true, WS_POPUP | WS_CAPTION | WS_SYSMENU, main->hwnd.get());
 }
 
-void DEFINEBUTTON(const ButtonDef& def) {
+void DEFINEBUTTON(const ButtonDef& def, std::source_location from) {
+    NativeRoutine level("_DEFINEBUTTON", from);
     Window& window = openDefinition(def.name);
     defineControl(window, def.name, 0, "button",
                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, def.caption,
                   def.col, def.row, def.width, def.height, def.action);
 }
 
-void DEFINEEDITBOX(const EditBoxDef& def) {
+void DEFINEEDITBOX(const EditBoxDef& def, std::source_location from) {
+    NativeRoutine level("_DEFINEEDITBOX", from);
     constexpr int inputLimit = 64738;
     Window& window = openDefinition(def.name);
     HWND edit = defineControl(window, def.name, WS_EX_CLIENTEDGE, "EDIT",
@@ -126,4 +130,7 @@ void DEFINEEDITBOX(const EditBoxDef& def) {
         addTooltip(window, edit, def.tooltip);
 }
 
-void ENDWINDOW() { windowTable().endDefinition(); }
+void ENDWINDOW(std::source_location from) {
+    NativeRoutine level("_ENDWINDOW", from);
+    windowTable().endDefinition();
+}

@@ -5,8 +5,12 @@
 
 namespace toolkit {
 
-void reportEscapedException() { std::terminate(); }
+void reportEscapedException() {
+    std::terminate();
+}
 
 } // namespace toolkit
 
-void MSGMINIGUIERROR(std::string_view) { std::terminate(); }
+void MSGMINIGUIERROR(std::string_view) {
+    std::terminate();
+}

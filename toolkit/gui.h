@@ -1,10 +1,12 @@
 // The window toolkit: windows and controls are declared by name, and the toolkit owns them.
 // A window is declared by its define call, its control definitions, ENDWINDOW, then
-// ACTIVATEWINDOW; a control joins the window whose definition is open.
+// ACTIVATEWINDOW; a control joins the window whose definition is open. Each operation takes the
+// location of its call, for the call levels of the runtime error report.
 #pragma once
 
 #include <functional>
 #include <initializer_list>
+#include <source_location>
 #include <string_view>
 
 using Action = std::function<void()>;
@@ -31,17 +33,23 @@ struct EditBoxDef {
 };
 
 // Sets the controls' default font and loads the common controls.
-void INIT();
+void INIT(std::source_location from = std::source_location::current());
 
 // The program's main window: top-level, with title bar, system menu, minimize and maximize
 // boxes and sizing border. Closing it ends the program.
-void DEFINEWINDOW(const WindowDef& def);
+void DEFINEWINDOW(const WindowDef& def,
+                  std::source_location from = std::source_location::current());
 // A modal window owned by the main window: title bar, system menu, fixed border.
-void DEFINEMODALWINDOW(const WindowDef& def);
-void DEFINEBUTTON(const ButtonDef& def);
-void DEFINEEDITBOX(const EditBoxDef& def);
-void ENDWINDOW();
+void DEFINEMODALWINDOW(const WindowDef& def,
+                       std::source_location from = std::source_location::current());
+void DEFINEBUTTON(const ButtonDef& def,
+                  std::source_location from = std::source_location::current());
+void DEFINEEDITBOX(const EditBoxDef& def,
+                   std::source_location from = std::source_location::current());
+void ENDWINDOW(std::source_location from = std::source_location::current());
 // Shows the windows and runs the message loop until the loop is ended by closing a modal window.
-void ACTIVATEWINDOW(std::initializer_list<std::string_view> names);
+void ACTIVATEWINDOW(std::initializer_list<std::string_view> names,
+                    std::source_location from = std::source_location::current());
 // "Release" closes the window; releasing the main window ends the program.
-void DOMETHOD(std::string_view window, std::string_view method);
+void DOMETHOD(std::string_view window, std::string_view method,
+              std::source_location from = std::source_location::current());

@@ -12,7 +12,11 @@ namespace {
 }
 } // namespace
 
-void windowRegistrationFailed() { warnAndExit("Window Registration Failed!"); }
-void windowCreationFailed() { warnAndExit("Window Creation Failed!"); }
+void windowRegistrationFailed() {
+    warnAndExit("Window Registration Failed!");
+}
+void windowCreationFailed() {
+    warnAndExit("Window Creation Failed!");
+}
 
 } // namespace toolkit

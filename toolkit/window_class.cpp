@@ -11,7 +11,9 @@ namespace {
 
 constexpr char className[] = "FennoriaToolkitWindow";
 
-bool escapeHeld() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+bool escapeHeld() {
+    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
 
 void onCommand(Window& window, WPARAM wParam, LPARAM lParam) {
     // A disabled window takes no input, not even a click posted to one of its buttons.

@@ -17,7 +17,9 @@ std::string buildDir() {
     return dir.substr(0, dir.find_last_of("\\/"));
 }
 
-std::string programPath() { return buildDir() + "\\Fennoria6Diag.exe"; }
+std::string programPath() {
+    return buildDir() + "\\Fennoria6Diag.exe";
+}
 
 Process::Process(const std::string& exe, const std::string& cwd) {
     STARTUPINFOA startup{};
@@ -51,7 +53,9 @@ std::optional<DWORD> Process::waitExit(Millis timeout) const {
     return code;
 }
 
-bool Process::running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool Process::running() const {
+    return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
 
 std::vector<HWND> topLevelWindows(DWORD pid) {
     struct Search {
@@ -89,11 +93,13 @@ template <class Match> HWND waitForVisible(const Process& process, Match match, 
 } // namespace
 
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout) {
-    return waitForVisible(process, [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+    return waitForVisible(
+        process, [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
 }
 
 HWND waitForWindowOfClass(const Process& process, std::string_view name, Millis timeout) {
-    return waitForVisible(process, [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
+    return waitForVisible(
+        process, [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
 }
 
 std::string text(HWND hwnd) {
@@ -102,8 +108,9 @@ std::string text(HWND hwnd) {
         return {};
     std::string buffer(length + 1, '\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_ABORTIFHUNG, 5000, &copied))
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, buffer.size(),
+                             reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, 5000,
+                             &copied))
         return {};
     buffer.resize(copied);
     return buffer;
@@ -141,8 +148,12 @@ RECT clientRectInParent(HWND c) {
     return r;
 }
 
-LONG_PTR style(HWND hwnd) { return GetWindowLongPtrA(hwnd, GWL_STYLE); }
-LONG_PTR exStyle(HWND hwnd) { return GetWindowLongPtrA(hwnd, GWL_EXSTYLE); }
+LONG_PTR style(HWND hwnd) {
+    return GetWindowLongPtrA(hwnd, GWL_STYLE);
+}
+LONG_PTR exStyle(HWND hwnd) {
+    return GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
+}
 
 GUITHREADINFO guiThreadInfo(const Process& process) {
     GUITHREADINFO info{};
@@ -151,8 +162,12 @@ GUITHREADINFO guiThreadInfo(const Process& process) {
     return info;
 }
 
-HWND focusOf(const Process& process) { return guiThreadInfo(process).hwndFocus; }
-HWND activeOf(const Process& process) { return guiThreadInfo(process).hwndActive; }
+HWND focusOf(const Process& process) {
+    return guiThreadInfo(process).hwndFocus;
+}
+HWND activeOf(const Process& process) {
+    return guiThreadInfo(process).hwndActive;
+}
 
 int unixCommand(const std::string& commandLine) {
     static std::atomic<int> counter{0};
@@ -185,7 +200,9 @@ int unixCommand(const std::string& commandLine) {
     return status;
 }
 
-int xdotool(const std::string& arguments) { return unixCommand("xdotool " + arguments); }
+int xdotool(const std::string& arguments) {
+    return unixCommand("xdotool " + arguments);
+}
 
 void clickAt(POINT p) {
     xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");

@@ -55,8 +55,7 @@ std::vector<HWND> topLevelWindows(DWORD pid);
 // A visible top-level window of the process whose title is the given one; null after the timeout.
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout = 10s);
 // A visible top-level window of the process of the given class ("#32770" for message boxes).
-HWND waitForWindowOfClass(const Process& process, std::string_view className,
-                          Millis timeout = 10s);
+HWND waitForWindowOfClass(const Process& process, std::string_view className, Millis timeout = 10s);
 
 std::string text(HWND hwnd); // WM_GETTEXT, which works across processes
 std::string className(HWND hwnd);

@@ -20,8 +20,7 @@ struct MainWindow {
 
     // The program is idle with its first button focused.
     bool ready() const {
-        return hwnd && report && close &&
-               waitUntil([&] { return focusOf(process) == report; });
+        return hwnd && report && close && waitUntil([&] { return focusOf(process) == report; });
     }
 };
 
@@ -38,8 +37,7 @@ TEST(MainWindow, IsDeclaredAsStated) {
     EXPECT_EQ(text(w.hwnd), mainTitle);
     expectRect(windowRect(w.hwnd), 50, 70, 260, 140);
     EXPECT_EQ(style(w.hwnd) & ~(WS_VISIBLE | WS_CLIPSIBLINGS),
-              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
-                  WS_MAXIMIZEBOX);
+              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     EXPECT_EQ(exStyle(w.hwnd) & ~WS_EX_WINDOWEDGE, 0);
     EXPECT_EQ(GetWindow(w.hwnd, GW_OWNER), nullptr);
     EXPECT_EQ(activeOf(w.process), w.hwnd);
@@ -90,7 +88,8 @@ TEST(MainWindow, ResizeAndMaximizeLeaveButtonsInPlace) {
     MainWindow w;
     ASSERT_TRUE(w.ready());
     ASSERT_TRUE(SetWindowPos(w.hwnd, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER));
-    EXPECT_TRUE(waitUntil([&] { return windowRect(w.hwnd).right - windowRect(w.hwnd).left == 600; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return windowRect(w.hwnd).right - windowRect(w.hwnd).left == 600; }));
     expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
     expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
     PostMessageA(w.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -105,7 +104,9 @@ struct CloseWay {
     void (*close)(MainWindow&);
 };
 
-void PrintTo(const CloseWay& way, std::ostream* os) { *os << way.name; }
+void PrintTo(const CloseWay& way, std::ostream* os) {
+    *os << way.name;
+}
 
 const CloseWay closeWays[] = {
     {"CloseBox",
@@ -115,10 +116,22 @@ const CloseWay closeWays[] = {
          const int frame = GetSystemMetrics(SM_CXSIZEFRAME);
          clickAt({r.right - frame - caption / 2 - 2, r.top + frame + caption / 2});
      }},
-    {"AltF4", [](MainWindow&) { xdotool("key alt+F4"); }},
-    {"SystemMenuClose", [](MainWindow& w) { PostMessageA(w.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-    {"CloseButtonClick", [](MainWindow& w) { clickAt(centreOf(w.close)); }},
-    {"CloseButtonMessage", [](MainWindow& w) { PostMessageA(w.close, BM_CLICK, 0, 0); }},
+    {"AltF4",
+     [](MainWindow&) {
+         xdotool("key alt+F4");
+     }},
+    {"SystemMenuClose",
+     [](MainWindow& w) {
+         PostMessageA(w.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+     }},
+    {"CloseButtonClick",
+     [](MainWindow& w) {
+         clickAt(centreOf(w.close));
+     }},
+    {"CloseButtonMessage",
+     [](MainWindow& w) {
+         PostMessageA(w.close, BM_CLICK, 0, 0);
+     }},
 };
 
 class MainWindowClose : public testing::TestWithParam<CloseWay> {};
