@@ -1,0 +1,62 @@
+// Seeded random registry contents for the report, and a reference model of the report they
+// must give. Free of any Windows header: the native fuzz and the Wine fuzz share it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+// splitmix64: the same sequence on every compiler and library, so a seed replays anywhere.
+class Rng {
+  public:
+    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next();
+    // Uniform in [0, bound); bound > 0.
+    std::uint64_t below(std::uint64_t bound) { return next() % bound; }
+    bool chance(unsigned percent) { return below(100) < percent; }
+
+  private:
+    std::uint64_t state_;
+};
+
+struct Value {
+    std::string name;   // as stored: the table's name in any letter case, or another name
+    std::uint32_t type; // a registry type number
+    std::string data;   // the raw bytes the ANSI query returns
+};
+
+enum class KeyState { present, absent, failing };
+
+struct Key {
+    KeyState state = KeyState::present;
+    std::vector<Value> values;
+};
+
+struct RegistryCase {
+    std::uint64_t seed = 0;
+    Key machine;
+    Key user;
+};
+
+struct Limits {
+    std::size_t largest = 1 << 20; // the size of the largest value a case may hold
+};
+
+RegistryCase makeCase(std::uint64_t seed, Limits limits = {});
+
+// The report the rules give for the case, with the given text standing for a password.
+std::string expectedReport(const RegistryCase& c, std::string_view mask);
+
+// One line per key and value, for a failure message: names, types and sizes, not the bytes.
+std::string describe(const RegistryCase& c);
+
+// The registry types the generator uses (numbers as in winnt.h).
+inline constexpr std::uint32_t REG_NONE_TYPE = 0, REG_SZ_TYPE = 1, REG_EXPAND_SZ_TYPE = 2,
+                               REG_BINARY_TYPE = 3, REG_DWORD_TYPE = 4,
+                               REG_DWORD_BIG_ENDIAN_TYPE = 5, REG_MULTI_SZ_TYPE = 7,
+                               REG_RESOURCE_LIST_TYPE = 8, REG_QWORD_TYPE = 11;
+
+} // namespace fuzz
