@@ -32,7 +32,7 @@ else()
 endif()
 configure_file(resources/app.manifest.in ${CMAKE_BINARY_DIR}/resources/app.manifest @ONLY)
 
-add_executable(Fennoria6Diag WIN32 app/winmain.cpp resources/app.rc)
+add_executable(Fennoria6Diag WIN32 app/winmain.cpp toolkit/terminate_handler.cpp resources/app.rc)
 target_include_directories(Fennoria6Diag PRIVATE resources ${CMAKE_BINARY_DIR}/resources)
 set_source_files_properties(resources/app.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/demo.ico;${CMAKE_BINARY_DIR}/resources/app.manifest")
