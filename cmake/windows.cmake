@@ -43,3 +43,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_subdirectory(tests/e2e)
 endif()
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  add_subdirectory(tests/pe)
+endif()
