@@ -1,8 +1,12 @@
 #include "driver.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,11 +25,11 @@ std::string programPath() {
     return buildDir() + "\\Fennoria6Diag.exe";
 }
 
-Process::Process(const std::string& exe, const std::string& cwd) {
+Process::Process(const std::string& exe, const std::string& cwd, const std::string& arguments) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    std::string commandLine = "\"" + exe + "\"";
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &startup, &info))
         throw std::runtime_error("CreateProcessA failed for " + exe + ": " +
@@ -167,6 +171,63 @@ HWND focusOf(const Process& process) {
 }
 HWND activeOf(const Process& process) {
     return guiThreadInfo(process).hwndActive;
+}
+
+HWND iconControl(HWND box) {
+    for (HWND c : children(box))
+        if (className(c) == "Static" && (style(c) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(c))
+            return c;
+    return nullptr;
+}
+
+namespace {
+// A top-down 32-bit picture of the given size in a memory device context.
+struct Picture {
+    int width, height;
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::uint32_t* pixels = nullptr;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+
+    Picture(int w, int h) : width(w), height(h) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels),
+                                  nullptr, 0);
+        if (!dc || !bitmap)
+            throw std::runtime_error("cannot make a picture in memory");
+        previous = SelectObject(dc, bitmap);
+    }
+    ~Picture() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+};
+} // namespace
+
+long pixelsUnlikeIcon(HWND hwnd, LPCSTR systemIcon) {
+    const RECT r = windowRect(hwnd);
+    Picture seen(r.right - r.left, r.bottom - r.top);
+    HDC screen = GetDC(nullptr);
+    const BOOL copied =
+        BitBlt(seen.dc, 0, 0, seen.width, seen.height, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    HICON icon = LoadIconA(nullptr, systemIcon);
+    if (!copied || !icon)
+        throw std::runtime_error("cannot read the screen or load the icon");
+
+    // Drawn as a static control draws its icon, over the background seen in its corner.
+    Picture expected(seen.width, seen.height);
+    const std::uint32_t background = seen.pixels[0];
+    std::fill(expected.pixels, expected.pixels + seen.width * seen.height, background);
+    DrawIconEx(expected.dc, 0, 0, icon, seen.width, seen.height, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    return static_cast<long>(std::inner_product(
+        seen.pixels, seen.pixels + seen.width * seen.height, expected.pixels, 0L, std::plus<>(),
+        [](std::uint32_t a, std::uint32_t b) { return (a & 0xFFFFFF) != (b & 0xFFFFFF); }));
 }
 
 int unixCommand(const std::string& commandLine) {

@@ -33,8 +33,10 @@ std::string programPath();
 
 class Process {
   public:
-    // Starts the program with the given current directory (the test's own when empty).
-    explicit Process(const std::string& exe = programPath(), const std::string& cwd = {});
+    // Starts the program with the given current directory (the test's own when empty) and
+    // command-line arguments.
+    explicit Process(const std::string& exe = programPath(), const std::string& cwd = {},
+                     const std::string& arguments = {});
     ~Process(); // ends the process if it still runs
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -69,6 +71,12 @@ LONG_PTR exStyle(HWND hwnd);
 GUITHREADINFO guiThreadInfo(const Process& process);
 HWND focusOf(const Process& process);
 HWND activeOf(const Process& process);
+
+// The visible icon of a message box: its static control with SS_ICON; null when it has none.
+HWND iconControl(HWND box);
+// How many pixels of the window on the screen differ from the system icon (IDI_WARNING …) drawn
+// on the window's background; 0 when it shows that icon.
+long pixelsUnlikeIcon(HWND hwnd, LPCSTR systemIcon);
 
 // Runs xdotool with the arguments on the test display and waits for it; its exit status.
 int xdotool(const std::string& arguments);
