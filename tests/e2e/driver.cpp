@@ -61,30 +61,35 @@ bool Process::running() const {
     return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }
 
-std::vector<HWND> topLevelWindows(DWORD pid) {
-    struct Search {
-        DWORD pid;
-        std::vector<HWND> found;
-    } search{pid, {}};
+std::vector<HWND> topLevelWindows() {
+    std::vector<HWND> found;
     EnumWindows(
         [](HWND hwnd, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == s.pid)
-                s.found.push_back(hwnd);
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::vector<HWND> topLevelWindows(DWORD pid) {
+    std::vector<HWND> found;
+    for (HWND hwnd : topLevelWindows()) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == pid)
+            found.push_back(hwnd);
+    }
+    return found;
 }
 
 namespace {
-template <class Match> HWND waitForVisible(const Process& process, Match match, Millis timeout) {
+template <class Windows, class Match>
+HWND waitForVisible(Windows windows, Match match, Millis timeout) {
     HWND found = nullptr;
     waitUntil(
         [&] {
-            for (HWND hwnd : topLevelWindows(process.pid()))
+            for (HWND hwnd : windows())
                 if (IsWindowVisible(hwnd) && match(hwnd)) {
                     found = hwnd;
                     return true;
@@ -97,13 +102,18 @@ template <class Match> HWND waitForVisible(const Process& process, Match match, 
 } // namespace
 
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout) {
-    return waitForVisible(
-        process, [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+    return waitForVisible([&] { return topLevelWindows(process.pid()); },
+                          [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+}
+
+HWND waitForAnyWindow(std::string_view title, Millis timeout) {
+    return waitForVisible([] { return topLevelWindows(); },
+                          [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
 }
 
 HWND waitForWindowOfClass(const Process& process, std::string_view name, Millis timeout) {
-    return waitForVisible(
-        process, [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
+    return waitForVisible([&] { return topLevelWindows(process.pid()); },
+                          [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
 }
 
 std::string text(HWND hwnd) {

@@ -54,8 +54,11 @@ class Process {
 };
 
 std::vector<HWND> topLevelWindows(DWORD pid);
+std::vector<HWND> topLevelWindows(); // of every process
 // A visible top-level window of the process whose title is the given one; null after the timeout.
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout = 10s);
+// A visible top-level window of any process whose title is the given one; null after the timeout.
+HWND waitForAnyWindow(std::string_view title, Millis timeout = 10s);
 // A visible top-level window of the process of the given class ("#32770" for message boxes).
 HWND waitForWindowOfClass(const Process& process, std::string_view className, Millis timeout = 10s);
 
