@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace e2e;
 
 namespace {
@@ -56,6 +59,28 @@ TEST(MainWindow, IsDeclaredAsStated) {
     }
     expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
     expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
+}
+
+// Font handles do not cross processes: the probe runs the program and reads them inside.
+TEST(MainWindow, ButtonsUseArialNinePoints) {
+    char temp[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string file =
+        std::string(temp) + "fennoria-fonts-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    Process probe(buildDir() + "\\startup_probe.exe", {}, "fonts " + file);
+    ASSERT_EQ(probe.waitExit(), 0u);
+    std::ifstream in(file, std::ios::binary);
+    const std::string seen((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    DeleteFileA(file.c_str());
+
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    const int height = 9 * GetDeviceCaps(screen, LOGPIXELSY) / 72;
+    ReleaseDC(nullptr, screen);
+    // caption|face|lfHeight (negative: character height)|weight|italic
+    const std::string font = "|Arial|" + std::to_string(-height) + "|400|0";
+    EXPECT_EQ(seen, reportCaption + font + "\n" + closeCaption + font + "\n");
 }
 
 TEST(MainWindow, KeyboardMovesFocusAndPressesButtons) {

@@ -20,7 +20,7 @@ void PrintTo(const Refusal& refusal, std::ostream* os) {
 class SystemFailure : public testing::TestWithParam<Refusal> {};
 
 TEST_P(SystemFailure, WarnsSystemModallyThenEndsWithExitCodeZero) {
-    Process probe(buildDir() + "\\system_failure_probe.exe", {}, GetParam().what);
+    Process probe(buildDir() + "\\startup_probe.exe", {}, GetParam().what);
     HWND box = waitForWindowOfClass(probe, "#32770");
     ASSERT_TRUE(box) << "no message box; probe exit code "
                      << probe.waitExit(0ms).value_or(STILL_ACTIVE);
