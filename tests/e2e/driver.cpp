@@ -202,10 +202,14 @@ struct Picture {
     Picture(int w, int h) : width(w), height(h) {
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels),
-                                  nullptr, 0);
-        if (!dc || !bitmap)
+        bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels),
+                                       nullptr, 0)
+                    : nullptr;
+        if (!bitmap) {
+            if (dc)
+                DeleteDC(dc);
             throw std::runtime_error("cannot make a picture in memory");
+        }
         previous = SelectObject(dc, bitmap);
     }
     ~Picture() {
