@@ -51,7 +51,7 @@ std::string TReg32::Get(std::string_view name, std::string_view defaultText,
     DWORD size = 0;
     LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size);
     while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
-        // A value that grew since the last look: drop what was read of it and ask again.
+        // On a retry the value grew after its size was asked: what was read of it goes first.
         secureWipe(text);
         text.resize(size);
         DWORD returned = size;
