@@ -17,6 +17,9 @@ add_library(toolkit STATIC
 target_include_directories(toolkit PUBLIC toolkit)
 target_link_libraries(toolkit PUBLIC core comctl32 gdi32 user32 advapi32)
 
+# The registry reader.
+target_sources(toolkit PRIVATE toolkit/treg32.cpp)
+
 add_library(app STATIC
   app/main_window.cpp
   app/reg_1.cpp

@@ -109,18 +109,32 @@ TEST(MainWindow, CloseWhileEscapeHeldIsIgnored) {
     EXPECT_EQ(w.process.waitExit(), 0u);
 }
 
+// A button's place is read from two screen rectangles: while the window still moves they can
+// disagree, so wait for a reading that holds before comparing.
+void expectButtonsInPlace(const MainWindow& w) {
+    const auto settled = [](HWND button, LONG left, LONG top) {
+        waitUntil(
+            [&] {
+                RECT r = clientRectInParent(button);
+                return r.left == left && r.top == top;
+            },
+            2s);
+        return clientRectInParent(button);
+    };
+    expectRect(settled(w.report, 30, 10), 30, 10, 200, 28);
+    expectRect(settled(w.close, 30, 50), 30, 50, 100, 28);
+}
+
 TEST(MainWindow, ResizeAndMaximizeLeaveButtonsInPlace) {
     MainWindow w;
     ASSERT_TRUE(w.ready());
     ASSERT_TRUE(SetWindowPos(w.hwnd, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER));
     EXPECT_TRUE(
         waitUntil([&] { return windowRect(w.hwnd).right - windowRect(w.hwnd).left == 600; }));
-    expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
-    expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
+    expectButtonsInPlace(w);
     PostMessageA(w.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_TRUE(waitUntil([&] { return IsZoomed(w.hwnd) != FALSE; }));
-    expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
-    expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
+    expectButtonsInPlace(w);
 }
 
 // Every way of closing ends the program at once with exit code 0.
