@@ -386,7 +386,8 @@ TEST(ReportWindow, MainWindowTakesNoInputWhileOpen) {
     PostMessageA(host.main, WM_CLOSE, 0, 0);
     PostMessageA(host.main, WM_SYSCOMMAND, SC_CLOSE, 0);
     // Everything above is handled before the typing shows.
-    ASSERT_TRUE(typeAndSee(r.edit, "fence"));
+    ASSERT_TRUE(typeAndSee(r.edit, "fence"))
+        << "the main window took input; now active: " << text(activeOf(host.process));
 
     EXPECT_TRUE(host.process.running());
     EXPECT_EQ(host.events(), "");
