@@ -1,9 +1,12 @@
 #include "driver.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -29,7 +32,9 @@ Process::Process(const std::string& exe, const std::string& cwd, const std::stri
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    std::string commandLine = "\"" + exe + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
     if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &startup, &info))
         throw std::runtime_error("CreateProcessA failed for " + exe + ": " +
@@ -280,12 +285,142 @@ int xdotool(const std::string& arguments) {
 }
 
 void clickAt(POINT p) {
-    xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    // No --sync: under Wine it waits about 15 s when the pointer is already there. The X server
+    // handles the move before the click in any case: both come from the one connection.
+    xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
 }
 
 POINT centreOf(HWND hwnd) {
     RECT r = windowRect(hwnd);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+std::optional<POINT> closeBoxOf(HWND hwnd) {
+    const RECT r = windowRect(hwnd);
+    const int row = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = r.right - 1; x > r.left; --x) {
+        DWORD_PTR hit = 0;
+        if (SendMessageTimeoutA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, row), SMTO_ABORTIFHUNG, 5000,
+                                &hit) &&
+            hit == HTCLOSE)
+            return POINT{x - 3, row};
+    }
+    return std::nullopt;
+}
+
+std::string unixOutput(const std::string& commandLine) {
+    static std::atomic<int> counter{0};
+    const std::string file = "/tmp/fennoria-e2e-" + std::to_string(GetCurrentProcessId()) +
+                             "-out-" + std::to_string(counter++);
+    if (unixCommand(commandLine + " > " + file) != 0)
+        throw std::runtime_error("failed: " + commandLine);
+    const std::string windowsFile = "Z:" + file;
+    std::string output = readFile(windowsFile);
+    DeleteFileA(windowsFile.c_str());
+    return output;
+}
+
+namespace {
+
+// Memory in another process, freed when it goes.
+class RemoteMemory {
+  public:
+    RemoteMemory(HANDLE process, size_t size)
+        : process_(process),
+          address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {
+        if (!address_)
+            throw std::runtime_error("VirtualAllocEx failed: " + std::to_string(GetLastError()));
+    }
+    ~RemoteMemory() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+    char* address() const { return static_cast<char*>(address_); }
+    void write(size_t offset, const void* data, size_t size) const {
+        if (!WriteProcessMemory(process_, address() + offset, data, size, nullptr))
+            throw std::runtime_error("WriteProcessMemory failed");
+    }
+    void read(size_t offset, void* data, size_t size) const {
+        if (!ReadProcessMemory(process_, address() + offset, data, size, nullptr))
+            throw std::runtime_error("ReadProcessMemory failed");
+    }
+
+  private:
+    HANDLE process_;
+    void* address_;
+};
+
+} // namespace
+
+std::vector<Tool> toolsOf(HWND tooltip) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tooltip, &pid);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process)
+        throw std::runtime_error("OpenProcess failed: " + std::to_string(GetLastError()));
+    std::vector<Tool> tools;
+    {
+        constexpr size_t textOffset = sizeof(TTTOOLINFOA);
+        constexpr size_t textSize = 1024;
+        RemoteMemory memory(process, textOffset + textSize);
+        const auto count = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            TTTOOLINFOA info{};
+            info.cbSize = sizeof info;
+            info.lpszText = memory.address() + textOffset;
+            const char nothing[textSize] = {};
+            memory.write(textOffset, nothing, textSize);
+            memory.write(0, &info, sizeof info);
+            if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i,
+                              reinterpret_cast<LPARAM>(memory.address())))
+                continue;
+            char text[textSize];
+            memory.read(0, &info, sizeof info);
+            memory.read(textOffset, text, textSize);
+            tools.push_back(
+                {info.uFlags, info.hwnd, info.uId, std::string(text, strnlen(text, textSize))});
+        }
+    }
+    CloseHandle(process);
+    return tools;
+}
+
+std::optional<std::string> clipboardText() {
+    if (!OpenClipboard(nullptr))
+        return std::nullopt;
+    std::optional<std::string> text;
+    if (HANDLE data = GetClipboardData(CF_TEXT))
+        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+            text = std::string(bytes, strnlen(bytes, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    CloseClipboard();
+    return text;
+}
+
+bool emptyClipboard() {
+    if (!OpenClipboard(nullptr))
+        return false;
+    const bool emptied = EmptyClipboard() != FALSE;
+    CloseClipboard();
+    return emptied;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, std::string_view content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
 }
 
 } // namespace e2e

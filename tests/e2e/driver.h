@@ -34,7 +34,7 @@ std::string programPath();
 class Process {
   public:
     // Starts the program with the given current directory (the test's own when empty) and
-    // command-line arguments.
+    // command-line arguments after the program's name.
     explicit Process(const std::string& exe = programPath(), const std::string& cwd = {},
                      const std::string& arguments = {});
     ~Process(); // ends the process if it still runs
@@ -89,5 +89,27 @@ int unixCommand(const std::string& commandLine);
 void clickAt(POINT screenPoint);
 // The screen point at the centre of a window.
 POINT centreOf(HWND hwnd);
+// A screen point on the window's close box, found by hit-testing its title bar.
+std::optional<POINT> closeBoxOf(HWND hwnd);
+
+// What a Unix command line writes to its standard output.
+std::string unixOutput(const std::string& commandLine);
+
+// The tools of a tooltip control in another process, read through memory allocated there.
+struct Tool {
+    UINT flags;
+    HWND hwnd;
+    UINT_PTR id;
+    std::string text;
+};
+std::vector<Tool> toolsOf(HWND tooltip);
+
+// The clipboard's CF_TEXT, or nothing when it holds none.
+std::optional<std::string> clipboardText();
+bool emptyClipboard();
+
+// Whole files, byte for byte.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, std::string_view content);
 
 } // namespace e2e
