@@ -49,7 +49,8 @@ std::string ERRORMESSAGE(const ErrorRecord& record) {
     const std::string* subSystem = textOf(record.SubSystem);
     text += subSystem ? *subSystem : "???";
     const std::int64_t* subCode = numberOf(record.SubCode);
-    text += subCode ? "/" + std::to_string(*subCode) : "/???";
+    text += '/';
+    text += subCode ? std::to_string(*subCode) : "???";
     if (const std::string* description = textOf(record.Description))
         text += "  " + *description;
     if (isShownText(record.FileName))

@@ -21,11 +21,13 @@ std::string programPath() {
     return buildDir() + "\\Fennoria6Diag.exe";
 }
 
-Process::Process(const std::string& exe, const std::string& cwd) {
+Process::Process(const std::string& exe, const std::string& cwd, const std::string& arguments) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::string commandLine = "\"" + exe + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
     if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &startup, &info))
         throw std::runtime_error("CreateProcessA failed for " + exe + ": " +

@@ -33,8 +33,10 @@ std::string programPath();
 
 class Process {
   public:
-    // Starts the program with the given current directory (the test's own when empty).
-    explicit Process(const std::string& exe = programPath(), const std::string& cwd = {});
+    // Starts the program with the given current directory (the test's own when empty) and the
+    // arguments after its name on the command line.
+    explicit Process(const std::string& exe = programPath(), const std::string& cwd = {},
+                     const std::string& arguments = {});
     ~Process(); // ends the process if it still runs
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
