@@ -18,13 +18,16 @@ ScratchFolder::ScratchFolder() {
     for (char& c : windowsPath_)
         if (c == '/')
             c = '\\';
-    unixCommand("rm -rf " + unixPath_);
     if (!CreateDirectoryA(windowsPath_.c_str(), nullptr))
         throw std::runtime_error("cannot create " + windowsPath_);
 }
 
 ScratchFolder::~ScratchFolder() {
-    unixCommand("chmod -R u+w " + unixPath_ + "; rm -rf " + unixPath_);
+    // The log is all that the program writes; a test that makes the log read-only or the
+    // folder unwritable gives them back their permissions before it ends.
+    SetFileAttributesA(log().c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(log().c_str());
+    RemoveDirectoryA(windowsPath_.c_str());
 }
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -96,11 +99,11 @@ FailureCase misuseCase() {
             fromTheButton({{"_DEFINEMODALWINDOW", 0}, {"DEFINE_TWICE", failingLine::defineTwice}})};
 }
 
-FailureCase deepCase() {
+FailureCase togetherCase() {
     std::vector<Level> levels{{"DEEP", failingLine::deepest}};
     for (int depth = 0; depth < failingDepth; ++depth)
         levels.push_back({"DEEP", failingLine::deeper});
-    return {"deep", "Error C++/1  Deep down", false, fromTheButton(levels)};
+    return {"together", "Error C++/1  Deep down", false, fromTheButton(levels)};
 }
 
 std::string logHeader() {

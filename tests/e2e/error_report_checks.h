@@ -51,7 +51,8 @@ FailureCase exceptionCase();
 FailureCase accessViolationCase();
 FailureCase integerDivisionCase();
 FailureCase misuseCase();
-FailureCase deepCase();
+// Waits for the test's signal before it fails; many levels deep.
+FailureCase togetherCase();
 
 // The header of a newly created log with its first rule.
 std::string logHeader();

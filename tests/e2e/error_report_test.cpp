@@ -1,6 +1,7 @@
 // The runtime error report as a failing program meets it: the log in its current directory, the
 // stop message "Program Error", the end with exit code 0.
 #include "error_report_checks.h"
+#include "failing_program_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,21 @@ TEST(ErrorReport, DivisionByZeroYieldsZeroAndTheProgramGoesOn) {
 }
 
 TEST(ErrorReport, SimultaneousFailuresKeepEveryEntryWhole) {
-    const FailureCase failure = deepCase();
+    const FailureCase failure = togetherCase();
+    HANDLE ready = CreateSemaphoreA(nullptr, 0, 2, togetherReady);
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, togetherGo);
+    ASSERT_TRUE(ready && go);
     for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        ResetEvent(go);
         ScratchFolder folder;
         FailingProgram first(failure.mode, folder.windowsPath());
         FailingProgram second(failure.mode, folder.windowsPath());
-        ASSERT_TRUE(first.button && second.button);
-        PostMessageA(first.button, BM_CLICK, 0, 0);
-        PostMessageA(second.button, BM_CLICK, 0, 0);
+        first.pressButton();
+        second.pressButton();
+        ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+        SetEvent(go);
         // Each process writes its entry before it shows its message.
         ASSERT_TRUE(waitForWindowOfClass(first.process, "#32770"));
         ASSERT_TRUE(waitForWindowOfClass(second.process, "#32770"));
@@ -80,6 +87,8 @@ TEST(ErrorReport, SimultaneousFailuresKeepEveryEntryWhole) {
         expectStopMessageAndExit(first, failure.stopText());
         expectStopMessageAndExit(second, failure.stopText());
     }
+    CloseHandle(go);
+    CloseHandle(ready);
 }
 
 } // namespace

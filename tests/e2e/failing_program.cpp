@@ -65,14 +65,28 @@ void DEEP(int depth, std::source_location from = std::source_location::current()
     static_assert(__LINE__ - 1 == failingLine::deeper);
 }
 
+// Tells the test that this process is about to fail, then waits until the test lets every such
+// process go at once.
+void waitForTheOthers() {
+    HANDLE ready = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, togetherReady);
+    HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, togetherGo);
+    if (!ready || !go)
+        ExitProcess(3);
+    ReleaseSemaphore(ready, 1, nullptr);
+    WaitForSingleObject(go, INFINITE);
+    CloseHandle(go);
+    CloseHandle(ready);
+}
+
 const std::map<std::string, Failure> failures{
     {"exception", THROW_EXCEPTION},
     {"access", ACCESS_VIOLATION},
     {"intdivide", INTEGER_DIVISION},
     {"misuse", DEFINE_TWICE},
     {"divide", DIVIDE_AND_GO_ON},
-    {"deep",
+    {"together",
      [](std::source_location from) {
+         waitForTheOthers();
          DEEP(failingDepth, from);
      }},
 };
