@@ -7,12 +7,16 @@ add_library(toolkit STATIC
   toolkit/activate.cpp
   toolkit/control_font.cpp
   toolkit/define.cpp
-  toolkit/error_report_stub.cpp
   toolkit/msgstop.cpp
   toolkit/system_failure.cpp
   toolkit/window_class.cpp
   toolkit/window_close.cpp
   toolkit/window_table.cpp
+)
+# The runtime error handler and its log.
+target_sources(toolkit PRIVATE
+  toolkit/error_handler.cpp
+  toolkit/error_log.cpp
 )
 target_include_directories(toolkit PUBLIC toolkit)
 target_link_libraries(toolkit PUBLIC core comctl32 gdi32 user32 advapi32)
