@@ -1,5 +1,5 @@
 # Front of the build: three CMake trees under build/, set-up included.
-.PHONY: all setup build win32 win64 native run test bench clean
+.PHONY: all setup build win32 win64 native run test clean
 
 JOBS ?= $(shell nproc)
 

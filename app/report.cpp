@@ -1,8 +1,8 @@
 #include "report.h"
 
 #include "call_levels.h"
+#include "secure_wipe.h"
 
-#include <algorithm>
 #include <array>
 #include <span>
 
@@ -62,7 +62,7 @@ void appendEntries(std::string& text, RegistryReader& reader, std::span<const En
             if (!value.empty())
                 text += passwordMask;
             // The clear password goes no further than here.
-            std::fill(value.begin(), value.end(), '\0');
+            secureWipe(value);
         } else {
             text += value;
         }
@@ -77,7 +77,8 @@ std::string BUILD_REPORT(const CreateReader& create, std::source_location from) 
     const std::string_view NL = "\r\n";
     std::string text;
 
-    auto machine = create(HKEY_LOCAL_MACHINE_ROOT, "SOFTWARE\\Quarby Software\\Fennoria 6");
+    auto machine = create(HKEY_LOCAL_MACHINE_ROOT, "SOFTWARE\\Quarby Software\\Fennoria 6",
+                          std::source_location::current());
     text += "LOCAL MACHINE: ";
     text += NL;
     appendEntries(text, *machine, machineEntries, NL);
@@ -85,7 +86,8 @@ std::string BUILD_REPORT(const CreateReader& create, std::source_location from) 
 
     text += "CURRENT USER: ";
     text += NL;
-    auto user = create(HKEY_CURRENT_USER_ROOT, "Software\\Quarby Software\\Fennoria 6\\Settings");
+    auto user = create(HKEY_CURRENT_USER_ROOT, "Software\\Quarby Software\\Fennoria 6\\Settings",
+                       std::source_location::current());
     appendEntries(text, *user, userEntries, NL);
     user->Close();
 

@@ -1,11 +1,12 @@
-// The process entry: the toolkit starts up, then the entry procedure runs.
-#include "gui.h"
+// The process entry: the toolkit starts up with its error handler, then the entry procedure runs.
+#include "dispatch_guard.h"
+#include "error_handler.h"
 #include "main_window.h"
 
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    INIT();
-    MAIN();
+    ERRORSYS();
+    toolkit::atDispatchBoundary([] { MAIN(); });
     return 0;
 }

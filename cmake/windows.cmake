@@ -7,15 +7,22 @@ add_library(toolkit STATIC
   toolkit/activate.cpp
   toolkit/control_font.cpp
   toolkit/define.cpp
-  toolkit/error_report_stub.cpp
   toolkit/msgstop.cpp
   toolkit/system_failure.cpp
   toolkit/window_class.cpp
   toolkit/window_close.cpp
   toolkit/window_table.cpp
 )
+# The runtime error handler and its log.
+target_sources(toolkit PRIVATE
+  toolkit/error_handler.cpp
+  toolkit/error_log.cpp
+)
 target_include_directories(toolkit PUBLIC toolkit)
 target_link_libraries(toolkit PUBLIC core comctl32 gdi32 user32 advapi32)
+
+# The registry reader.
+target_sources(toolkit PRIVATE toolkit/treg32.cpp)
 
 add_library(app STATIC
   app/main_window.cpp
@@ -42,4 +49,8 @@ target_link_options(Fennoria6Diag PRIVATE -s)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_subdirectory(tests/e2e)
+endif()
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  add_subdirectory(tests/pe)
 endif()

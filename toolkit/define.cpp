@@ -28,8 +28,10 @@ void checkNewWindowName(std::string_view name) {
 
 Window& openDefinition(std::string_view control) {
     Window* window = windowTable().defining();
+    // A control joins the open definition: without one there is no window name to show.
+    const std::string noName;
     if (!window)
-        MSGMINIGUIERROR("Window: is not defined. Program terminated");
+        MSGMINIGUIERROR("Window: " + noName + " is not defined. Program terminated");
     if (window->findControl(control))
         MSGMINIGUIERROR("Control: " + std::string(control) + " Of " + window->name +
                         " Already defined. Program Terminated");
@@ -37,7 +39,6 @@ Window& openDefinition(std::string_view control) {
 }
 
 Window& defineWindow(const WindowDef& def, bool modal, DWORD style, HWND owner) {
-    checkNewWindowName(def.name);
     const char* windowClass = toolkitWindowClass();
     Window& window = windowTable().add(def.name, modal);
     window.font = createControlFont();
@@ -90,6 +91,7 @@ void INIT(std::source_location from) {
 
 void DEFINEWINDOW(const WindowDef& def, std::source_location from) {
     NativeRoutine level("_DEFINEWINDOW", from);
+    checkNewWindowName(def.name);
     if (windowTable().main())
         MSGMINIGUIERROR("Main Window Already Defined. Program Terminated");
     defineWindow(def, false,
@@ -100,6 +102,7 @@ void DEFINEWINDOW(const WindowDef& def, std::source_location from) {
 
 void DEFINEMODALWINDOW(const WindowDef& def, std::source_location from) {
     NativeRoutine level("_DEFINEMODALWINDOW", from);
+    checkNewWindowName(def.name);
     Window* main = windowTable().main();
     if (!main)
         MSGMINIGUIERROR("Main Window Not Defined. Program Terminated");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,11 @@ class RegistryReader {
   public:
     virtual ~RegistryReader() = default;
     // The value's data up to its first zero byte; the default on a reader whose key failed.
-    virtual std::string Get(std::string_view name, std::string_view defaultText) = 0;
-    virtual void Close() = 0;
+    virtual std::string Get(std::string_view name, std::string_view defaultText,
+                            std::source_location from = std::source_location::current()) = 0;
+    virtual void Close(std::source_location from = std::source_location::current()) = 0;
 };
 
-using CreateReader =
-    std::function<std::unique_ptr<RegistryReader>(RegistryRoot root, std::string_view path)>;
+// Makes the reader of the key at path under root; the location is that of the call.
+using CreateReader = std::function<std::unique_ptr<RegistryReader>(
+    RegistryRoot root, std::string_view path, std::source_location from)>;

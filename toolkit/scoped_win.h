@@ -26,6 +26,12 @@ struct KeyCloser {
 };
 using ScopedKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
+struct FileCloser {
+    void operator()(HANDLE file) const noexcept { CloseHandle(file); }
+};
+// Holds nothing rather than INVALID_HANDLE_VALUE: reset it only with a handle that opened.
+using ScopedFile = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
+
 // The screen's device context, as long as a measurement needs it.
 class ScreenDC {
   public:

@@ -11,8 +11,11 @@ namespace {
 
 constexpr char className[] = "FennoriaToolkitWindow";
 
+// Held now, or down in the input being handled: a multi-line edit box posts its close request
+// while handling the key, and a quick tap may be released before that request is handled. The
+// request comes before the key's release in the queue, so the thread's key state still has it.
 bool escapeHeld() {
-    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+    return ((GetAsyncKeyState(VK_ESCAPE) | GetKeyState(VK_ESCAPE)) & 0x8000) != 0;
 }
 
 void onCommand(Window& window, WPARAM wParam, LPARAM lParam) {

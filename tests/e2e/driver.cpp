@@ -1,8 +1,15 @@
 #include "driver.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,11 +28,13 @@ std::string programPath() {
     return buildDir() + "\\Fennoria6Diag.exe";
 }
 
-Process::Process(const std::string& exe, const std::string& cwd) {
+Process::Process(const std::string& exe, const std::string& cwd, const std::string& arguments) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::string commandLine = "\"" + exe + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
     if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &startup, &info))
         throw std::runtime_error("CreateProcessA failed for " + exe + ": " +
@@ -57,30 +66,35 @@ bool Process::running() const {
     return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }
 
-std::vector<HWND> topLevelWindows(DWORD pid) {
-    struct Search {
-        DWORD pid;
-        std::vector<HWND> found;
-    } search{pid, {}};
+std::vector<HWND> topLevelWindows() {
+    std::vector<HWND> found;
     EnumWindows(
         [](HWND hwnd, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == s.pid)
-                s.found.push_back(hwnd);
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::vector<HWND> topLevelWindows(DWORD pid) {
+    std::vector<HWND> found;
+    for (HWND hwnd : topLevelWindows()) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == pid)
+            found.push_back(hwnd);
+    }
+    return found;
 }
 
 namespace {
-template <class Match> HWND waitForVisible(const Process& process, Match match, Millis timeout) {
+template <class Windows, class Match>
+HWND waitForVisible(Windows windows, Match match, Millis timeout) {
     HWND found = nullptr;
     waitUntil(
         [&] {
-            for (HWND hwnd : topLevelWindows(process.pid()))
+            for (HWND hwnd : windows())
                 if (IsWindowVisible(hwnd) && match(hwnd)) {
                     found = hwnd;
                     return true;
@@ -93,13 +107,18 @@ template <class Match> HWND waitForVisible(const Process& process, Match match, 
 } // namespace
 
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout) {
-    return waitForVisible(
-        process, [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+    return waitForVisible([&] { return topLevelWindows(process.pid()); },
+                          [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+}
+
+HWND waitForAnyWindow(std::string_view title, Millis timeout) {
+    return waitForVisible([] { return topLevelWindows(); },
+                          [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
 }
 
 HWND waitForWindowOfClass(const Process& process, std::string_view name, Millis timeout) {
-    return waitForVisible(
-        process, [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
+    return waitForVisible([&] { return topLevelWindows(process.pid()); },
+                          [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
 }
 
 std::string text(HWND hwnd) {
@@ -169,6 +188,67 @@ HWND activeOf(const Process& process) {
     return guiThreadInfo(process).hwndActive;
 }
 
+HWND iconControl(HWND box) {
+    for (HWND c : children(box))
+        if (className(c) == "Static" && (style(c) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(c))
+            return c;
+    return nullptr;
+}
+
+namespace {
+// A top-down 32-bit picture of the given size in a memory device context.
+struct Picture {
+    int width, height;
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::uint32_t* pixels = nullptr;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+
+    Picture(int w, int h) : width(w), height(h) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels),
+                                       nullptr, 0)
+                    : nullptr;
+        if (!bitmap) {
+            if (dc)
+                DeleteDC(dc);
+            throw std::runtime_error("cannot make a picture in memory");
+        }
+        previous = SelectObject(dc, bitmap);
+    }
+    ~Picture() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+};
+} // namespace
+
+long pixelsUnlikeIcon(HWND hwnd, LPCSTR systemIcon) {
+    const RECT r = windowRect(hwnd);
+    Picture seen(r.right - r.left, r.bottom - r.top);
+    HDC screen = GetDC(nullptr);
+    const BOOL copied =
+        BitBlt(seen.dc, 0, 0, seen.width, seen.height, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    HICON icon = LoadIconA(nullptr, systemIcon);
+    if (!copied || !icon)
+        throw std::runtime_error("cannot read the screen or load the icon");
+
+    // Drawn as a static control draws its icon, over the background seen in its corner.
+    Picture expected(seen.width, seen.height);
+    const std::uint32_t background = seen.pixels[0];
+    std::fill(expected.pixels, expected.pixels + seen.width * seen.height, background);
+    DrawIconEx(expected.dc, 0, 0, icon, seen.width, seen.height, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    return static_cast<long>(std::inner_product(
+        seen.pixels, seen.pixels + seen.width * seen.height, expected.pixels, 0L, std::plus<>(),
+        [](std::uint32_t a, std::uint32_t b) { return (a & 0xFFFFFF) != (b & 0xFFFFFF); }));
+}
+
 int unixCommand(const std::string& commandLine) {
     static std::atomic<int> counter{0};
     const std::string marker = "/tmp/fennoria-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -205,12 +285,142 @@ int xdotool(const std::string& arguments) {
 }
 
 void clickAt(POINT p) {
-    xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    // No --sync: under Wine it waits about 15 s when the pointer is already there. The X server
+    // handles the move before the click in any case: both come from the one connection.
+    xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
 }
 
 POINT centreOf(HWND hwnd) {
     RECT r = windowRect(hwnd);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+std::optional<POINT> closeBoxOf(HWND hwnd) {
+    const RECT r = windowRect(hwnd);
+    const int row = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = r.right - 1; x > r.left; --x) {
+        DWORD_PTR hit = 0;
+        if (SendMessageTimeoutA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, row), SMTO_ABORTIFHUNG, 5000,
+                                &hit) &&
+            hit == HTCLOSE)
+            return POINT{x - 3, row};
+    }
+    return std::nullopt;
+}
+
+std::string unixOutput(const std::string& commandLine) {
+    static std::atomic<int> counter{0};
+    const std::string file = "/tmp/fennoria-e2e-" + std::to_string(GetCurrentProcessId()) +
+                             "-out-" + std::to_string(counter++);
+    if (unixCommand(commandLine + " > " + file) != 0)
+        throw std::runtime_error("failed: " + commandLine);
+    const std::string windowsFile = "Z:" + file;
+    std::string output = readFile(windowsFile);
+    DeleteFileA(windowsFile.c_str());
+    return output;
+}
+
+namespace {
+
+// Memory in another process, freed when it goes.
+class RemoteMemory {
+  public:
+    RemoteMemory(HANDLE process, size_t size)
+        : process_(process),
+          address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {
+        if (!address_)
+            throw std::runtime_error("VirtualAllocEx failed: " + std::to_string(GetLastError()));
+    }
+    ~RemoteMemory() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+    char* address() const { return static_cast<char*>(address_); }
+    void write(size_t offset, const void* data, size_t size) const {
+        if (!WriteProcessMemory(process_, address() + offset, data, size, nullptr))
+            throw std::runtime_error("WriteProcessMemory failed");
+    }
+    void read(size_t offset, void* data, size_t size) const {
+        if (!ReadProcessMemory(process_, address() + offset, data, size, nullptr))
+            throw std::runtime_error("ReadProcessMemory failed");
+    }
+
+  private:
+    HANDLE process_;
+    void* address_;
+};
+
+} // namespace
+
+std::vector<Tool> toolsOf(HWND tooltip) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tooltip, &pid);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process)
+        throw std::runtime_error("OpenProcess failed: " + std::to_string(GetLastError()));
+    std::vector<Tool> tools;
+    {
+        constexpr size_t textOffset = sizeof(TTTOOLINFOA);
+        constexpr size_t textSize = 1024;
+        RemoteMemory memory(process, textOffset + textSize);
+        const auto count = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            TTTOOLINFOA info{};
+            info.cbSize = sizeof info;
+            info.lpszText = memory.address() + textOffset;
+            const char nothing[textSize] = {};
+            memory.write(textOffset, nothing, textSize);
+            memory.write(0, &info, sizeof info);
+            if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i,
+                              reinterpret_cast<LPARAM>(memory.address())))
+                continue;
+            char text[textSize];
+            memory.read(0, &info, sizeof info);
+            memory.read(textOffset, text, textSize);
+            tools.push_back(
+                {info.uFlags, info.hwnd, info.uId, std::string(text, strnlen(text, textSize))});
+        }
+    }
+    CloseHandle(process);
+    return tools;
+}
+
+std::optional<std::string> clipboardText() {
+    if (!OpenClipboard(nullptr))
+        return std::nullopt;
+    std::optional<std::string> text;
+    if (HANDLE data = GetClipboardData(CF_TEXT))
+        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+            text = std::string(bytes, strnlen(bytes, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    CloseClipboard();
+    return text;
+}
+
+bool emptyClipboard() {
+    if (!OpenClipboard(nullptr))
+        return false;
+    const bool emptied = EmptyClipboard() != FALSE;
+    CloseClipboard();
+    return emptied;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, std::string_view content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
 }
 
 } // namespace e2e

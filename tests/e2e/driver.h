@@ -33,8 +33,10 @@ std::string programPath();
 
 class Process {
   public:
-    // Starts the program with the given current directory (the test's own when empty).
-    explicit Process(const std::string& exe = programPath(), const std::string& cwd = {});
+    // Starts the program with the given current directory (the test's own when empty) and
+    // command-line arguments after the program's name.
+    explicit Process(const std::string& exe = programPath(), const std::string& cwd = {},
+                     const std::string& arguments = {});
     ~Process(); // ends the process if it still runs
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -52,8 +54,11 @@ class Process {
 };
 
 std::vector<HWND> topLevelWindows(DWORD pid);
+std::vector<HWND> topLevelWindows(); // of every process
 // A visible top-level window of the process whose title is the given one; null after the timeout.
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout = 10s);
+// A visible top-level window of any process whose title is the given one; null after the timeout.
+HWND waitForAnyWindow(std::string_view title, Millis timeout = 10s);
 // A visible top-level window of the process of the given class ("#32770" for message boxes).
 HWND waitForWindowOfClass(const Process& process, std::string_view className, Millis timeout = 10s);
 
@@ -70,6 +75,12 @@ GUITHREADINFO guiThreadInfo(const Process& process);
 HWND focusOf(const Process& process);
 HWND activeOf(const Process& process);
 
+// The visible icon of a message box: its static control with SS_ICON; null when it has none.
+HWND iconControl(HWND box);
+// How many pixels of the window on the screen differ from the system icon (IDI_WARNING …) drawn
+// on the window's background; 0 when it shows that icon.
+long pixelsUnlikeIcon(HWND hwnd, LPCSTR systemIcon);
+
 // Runs xdotool with the arguments on the test display and waits for it; its exit status.
 int xdotool(const std::string& arguments);
 // Runs a shell command line on the Unix side and waits for it; its exit status.
@@ -78,5 +89,27 @@ int unixCommand(const std::string& commandLine);
 void clickAt(POINT screenPoint);
 // The screen point at the centre of a window.
 POINT centreOf(HWND hwnd);
+// A screen point on the window's close box, found by hit-testing its title bar.
+std::optional<POINT> closeBoxOf(HWND hwnd);
+
+// What a Unix command line writes to its standard output.
+std::string unixOutput(const std::string& commandLine);
+
+// The tools of a tooltip control in another process, read through memory allocated there.
+struct Tool {
+    UINT flags;
+    HWND hwnd;
+    UINT_PTR id;
+    std::string text;
+};
+std::vector<Tool> toolsOf(HWND tooltip);
+
+// The clipboard's CF_TEXT, or nothing when it holds none.
+std::optional<std::string> clipboardText();
+bool emptyClipboard();
+
+// Whole files, byte for byte.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, std::string_view content);
 
 } // namespace e2e

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace e2e;
 
 namespace {
@@ -58,6 +61,28 @@ TEST(MainWindow, IsDeclaredAsStated) {
     expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
 }
 
+// Font handles do not cross processes: the probe runs the program and reads them inside.
+TEST(MainWindow, ButtonsUseArialNinePoints) {
+    char temp[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string file =
+        std::string(temp) + "fennoria-fonts-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    Process probe(buildDir() + "\\startup_probe.exe", {}, "fonts " + file);
+    ASSERT_EQ(probe.waitExit(), 0u);
+    std::ifstream in(file, std::ios::binary);
+    const std::string seen((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    DeleteFileA(file.c_str());
+
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    const int height = 9 * GetDeviceCaps(screen, LOGPIXELSY) / 72;
+    ReleaseDC(nullptr, screen);
+    // caption|face|lfHeight (negative: character height)|weight|italic
+    const std::string font = "|Arial|" + std::to_string(-height) + "|400|0";
+    EXPECT_EQ(seen, reportCaption + font + "\n" + closeCaption + font + "\n");
+}
+
 TEST(MainWindow, KeyboardMovesFocusAndPressesButtons) {
     MainWindow w;
     ASSERT_TRUE(w.ready());
@@ -84,18 +109,32 @@ TEST(MainWindow, CloseWhileEscapeHeldIsIgnored) {
     EXPECT_EQ(w.process.waitExit(), 0u);
 }
 
+// A button's place is read from two screen rectangles: while the window still moves they can
+// disagree, so wait for a reading that holds before comparing.
+void expectButtonsInPlace(const MainWindow& w) {
+    const auto settled = [](HWND button, LONG left, LONG top) {
+        waitUntil(
+            [&] {
+                RECT r = clientRectInParent(button);
+                return r.left == left && r.top == top;
+            },
+            2s);
+        return clientRectInParent(button);
+    };
+    expectRect(settled(w.report, 30, 10), 30, 10, 200, 28);
+    expectRect(settled(w.close, 30, 50), 30, 50, 100, 28);
+}
+
 TEST(MainWindow, ResizeAndMaximizeLeaveButtonsInPlace) {
     MainWindow w;
     ASSERT_TRUE(w.ready());
     ASSERT_TRUE(SetWindowPos(w.hwnd, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER));
     EXPECT_TRUE(
         waitUntil([&] { return windowRect(w.hwnd).right - windowRect(w.hwnd).left == 600; }));
-    expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
-    expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
+    expectButtonsInPlace(w);
     PostMessageA(w.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_TRUE(waitUntil([&] { return IsZoomed(w.hwnd) != FALSE; }));
-    expectRect(clientRectInParent(w.report), 30, 10, 200, 28);
-    expectRect(clientRectInParent(w.close), 30, 50, 100, 28);
+    expectButtonsInPlace(w);
 }
 
 // Every way of closing ends the program at once with exit code 0.

@@ -1,29 +1,244 @@
+// The installation report as built from readers that live in memory: layout, order of the
+// reader calls, failed keys and the password mask.
 #include "report.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace {
 
-class MapReader : public RegistryReader {
-  public:
-    explicit MapReader(std::map<std::string, std::string> values) : values_(std::move(values)) {}
-    std::string Get(std::string_view name, std::string_view) override {
-        auto it = values_.find(std::string(name));
-        return it == values_.end() ? std::string() : it->second;
-    }
-    void Close() override {}
+using Values = std::map<std::string, std::string, std::less<>>;
 
-  private:
-    std::map<std::string, std::string> values_;
+// A key in memory; a key of nullopt cannot be opened, as a failed reader. Every call lands in
+// one log, so that the order of the calls across both readers shows.
+struct FakeRegistry {
+    std::map<RegistryRoot, std::optional<Values>> keys;
+    std::vector<std::string> calls;
+
+    CreateReader create() {
+        return [this](RegistryRoot root, std::string_view path, std::source_location) {
+            calls.push_back("Create " + std::to_string(root) + " " + std::string(path));
+            return std::make_unique<Reader>(*this, keys[root]);
+        };
+    }
+
+    struct Reader : RegistryReader {
+        Reader(FakeRegistry& registry, const std::optional<Values>& key)
+            : registry(registry), key(key) {}
+        std::string Get(std::string_view name, std::string_view defaultText,
+                        std::source_location) override {
+            registry.calls.push_back("Get " + std::string(name) + " [" + std::string(defaultText) +
+                                     "]");
+            if (!key)
+                return std::string(defaultText);
+            auto it = key->find(name);
+            return it == key->end() ? std::string() : it->second;
+        }
+        void Close(std::source_location) override { registry.calls.push_back("Close"); }
+
+        FakeRegistry& registry;
+        std::optional<Values> key;
+    };
 };
 
-TEST(BuildReport, EmptyKeysGiveThirtyTwoLabelLines) {
-    std::string text = BUILD_REPORT([](RegistryRoot, std::string_view) {
-        return std::make_unique<MapReader>(std::map<std::string, std::string>{});
-    });
-    EXPECT_EQ(text.substr(0, 17), "LOCAL MACHINE: \r\n");
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 32);
+const Values machineValues{
+    {"Database Name", "FENNORIA"},
+    {"Addin Path", "C:\\Fennoria\\Addins"},
+    {"Installation Path", "C:\\Program Files\\Fennoria 6"},
+    {"Local Data Path", "C:\\Fennoria\\Data"},
+    {"Server Name", "RECORDS01"},
+};
+
+const Values userValues{
+    {"Addin Path", "D:\\User Addins"},
+    {"Base Map Path", "D:\\Maps\\Base"},
+    {"Back Bitmap", "back.bmp"},
+    {"Current Admin Type", "2"},
+    {"Current Classification", "Standard"},
+    {"Cut Off Date", "2007-11-14"},
+    {"Database Password", "s3cr3t"},
+    {"Database Path", "D:\\Db"},
+    {"Dict Images Path", "D:\\Dict"},
+    {"DTD Path", "D:\\Dtd"},
+    {"Help Path", "D:\\Help"},
+    {"Import Template Path", "D:\\Import"},
+    {"Last User", "m\xFCller"},
+    {"Locale Images File Path", "D:\\Locale.img"},
+    {"Map File Path", "D:\\Maps\\map.dat"},
+    {"Object Sheet File Path", "D:\\Sheets\\object.xml"},
+    {"Place Card Survey", "PCS"},
+    {"Polygon Filter Path", "D:\\Filter"},
+    {"Report Path", "D:\\Reports"},
+    {"Report Template Path", "D:\\Reports\\Templates"},
+    {"Rucksack Path", "D:\\Rucksack"},
+    {"Site ID", "42"},
+    {"Snapshot Path", "D:\\Snap"},
+    {"Spatial Ref System", "EPSG:31467"},
+    {"Species Card Survey", "SCS"},
+};
+
+constexpr std::string_view machineFilled = "LOCAL MACHINE: \r\n"
+                                           "Database Name: FENNORIA\r\n"
+                                           "Addin Path: C:\\Fennoria\\Addins\r\n"
+                                           "Installation Path: C:\\Program Files\\Fennoria 6\r\n"
+                                           "Local Data Path: C:\\Fennoria\\Data\r\n"
+                                           "Server Name: RECORDS01\r\n";
+
+constexpr std::string_view machineEmpty = "LOCAL MACHINE: \r\n"
+                                          "Database Name: \r\n"
+                                          "Addin Path: \r\n"
+                                          "Installation Path: \r\n"
+                                          "Local Data Path: \r\n"
+                                          "Server Name: \r\n";
+
+constexpr std::string_view userFilled = "CURRENT USER: \r\n"
+                                        "Addin Path: D:\\User Addins\r\n"
+                                        "Base Map Path: D:\\Maps\\Base\r\n"
+                                        "Back Bitmap: back.bmp\r\n"
+                                        "Current Admin Type: 2\r\n"
+                                        "Current Classification: Standard\r\n"
+                                        "Cut Off Date: 2007-11-14\r\n"
+                                        "Database Password: ********\r\n"
+                                        "Database Path: D:\\Db\r\n"
+                                        "Dict Images Path: D:\\Dict\r\n"
+                                        "DTD Path: D:\\Dtd\r\n"
+                                        "Help Path: D:\\Help\r\n"
+                                        "Import Template  Path: D:\\Import\r\n"
+                                        "Last User: m\xFCller\r\n"
+                                        "Locale Images File Path: D:\\Locale.img\r\n"
+                                        "Map File Path: D:\\Maps\\map.dat\r\n"
+                                        "Object Sheet File Path: D:\\Sheets\\object.xml\r\n"
+                                        "Place Card Survey: PCS\r\n"
+                                        "Polygon Filter Path: D:\\Filter\r\n"
+                                        "Report Path: D:\\Reports\r\n"
+                                        "Report Template Path: D:\\Reports\\Templates\r\n"
+                                        "Rucksack Path: D:\\Rucksack\r\n"
+                                        "Site ID: 42\r\n"
+                                        "Snapshot Path: D:\\Snap\r\n"
+                                        "Spatial Ref System: EPSG:31467\r\n"
+                                        "Species Card Survey: SCS\r\n";
+
+constexpr std::string_view userEmpty = "CURRENT USER: \r\n"
+                                       "Addin Path: \r\n"
+                                       "Base Map Path: \r\n"
+                                       "Back Bitmap: \r\n"
+                                       "Current Admin Type: \r\n"
+                                       "Current Classification: \r\n"
+                                       "Cut Off Date: \r\n"
+                                       "Database Password: \r\n"
+                                       "Database Path: \r\n"
+                                       "Dict Images Path: \r\n"
+                                       "DTD Path: \r\n"
+                                       "Help Path: \r\n"
+                                       "Import Template  Path: \r\n"
+                                       "Last User: \r\n"
+                                       "Locale Images File Path: \r\n"
+                                       "Map File Path: \r\n"
+                                       "Object Sheet File Path: \r\n"
+                                       "Place Card Survey: \r\n"
+                                       "Polygon Filter Path: \r\n"
+                                       "Report Path: \r\n"
+                                       "Report Template Path: \r\n"
+                                       "Rucksack Path: \r\n"
+                                       "Site ID: \r\n"
+                                       "Snapshot Path: \r\n"
+                                       "Spatial Ref System: \r\n"
+                                       "Species Card Survey: \r\n";
+
+struct SectionsCase {
+    const char* name;
+    std::optional<Values> machine, user;
+    std::string_view expectedMachine, expectedUser;
+};
+
+const SectionsCase sectionsCases[] = {
+    {"AllValues", machineValues, userValues, machineFilled, userFilled},
+    {"KeysWithoutValues", Values{}, Values{}, machineEmpty, userEmpty},
+    {"MachineKeyFails", std::nullopt, userValues, machineEmpty, userFilled},
+    {"UserKeyFails", machineValues, std::nullopt, machineFilled, userEmpty},
+    {"BothKeysFail", std::nullopt, std::nullopt, machineEmpty, userEmpty},
+};
+
+void PrintTo(const SectionsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Sections : public testing::TestWithParam<SectionsCase> {};
+
+TEST_P(Sections, ReportIsBothSectionsByteForByte) {
+    const SectionsCase& c = GetParam();
+    FakeRegistry registry{{{HKEY_LOCAL_MACHINE_ROOT, c.machine}, {HKEY_CURRENT_USER_ROOT, c.user}},
+                          {}};
+    EXPECT_EQ(BUILD_REPORT(registry.create()),
+              std::string(c.expectedMachine) + std::string(c.expectedUser));
+}
+
+// The machine key is done with before the user key is touched, every value is asked for with an
+// empty default, and a failed key is read and closed like any other.
+TEST_P(Sections, ReadersAreMadeReadAndClosedInTurn) {
+    const SectionsCase& c = GetParam();
+    FakeRegistry registry{{{HKEY_LOCAL_MACHINE_ROOT, c.machine}, {HKEY_CURRENT_USER_ROOT, c.user}},
+                          {}};
+    BUILD_REPORT(registry.create());
+
+    const auto& calls = registry.calls;
+    ASSERT_EQ(calls.size(), 1 + 5 + 1 + 1 + 25 + 1u);
+    EXPECT_EQ(calls[0], "Create 2147483650 SOFTWARE\\Quarby Software\\Fennoria 6");
+    EXPECT_EQ(calls[1], "Get Database Name []");
+    EXPECT_EQ(calls[5], "Get Server Name []");
+    EXPECT_EQ(calls[6], "Close");
+    EXPECT_EQ(calls[7], "Create 2147483649 Software\\Quarby Software\\Fennoria 6\\Settings");
+    EXPECT_EQ(calls[8], "Get Addin Path []");
+    EXPECT_EQ(calls[19], "Get Import Template Path []");
+    EXPECT_EQ(calls[32], "Get Species Card Survey []");
+    EXPECT_EQ(calls[33], "Close");
+    for (std::size_t i = 1; i < 33; ++i) {
+        if (i == 6 || i == 7)
+            continue;
+        EXPECT_TRUE(calls[i].starts_with("Get ")) << calls[i];
+        EXPECT_TRUE(calls[i].ends_with(" []")) << calls[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildReport, Sections, testing::ValuesIn(sectionsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The report with the user key holding only the one password value (or none).
+std::string reportWithPassword(std::optional<std::string> password) {
+    Values user;
+    if (password)
+        user.emplace("Database Password", *password);
+    FakeRegistry registry{{{HKEY_LOCAL_MACHINE_ROOT, Values{}}, {HKEY_CURRENT_USER_ROOT, user}},
+                          {}};
+    return BUILD_REPORT(registry.create());
+}
+
+std::string passwordLine(const std::string& report) {
+    const auto start = report.find("Database Password: ");
+    return start == std::string::npos ? std::string()
+                                      : report.substr(start, report.find("\r\n", start) - start);
+}
+
+TEST(BuildReport, PasswordShowsOneMaskWhateverItsValue) {
+    const std::string masked = reportWithPassword("s3cr3t");
+    const std::string shownLine = passwordLine(masked);
+    ASSERT_NE(shownLine, "Database Password: ");
+    const std::vector<std::string> passwords{"s3cr3t", "x", "a much longer passphrase with blanks",
+                                             "Zeile\r\nzwei", std::string(5000, 'q')};
+    for (const std::string& password : passwords) {
+        SCOPED_TRACE(password.substr(0, 40));
+        const std::string report = reportWithPassword(password);
+        EXPECT_EQ(report, masked);
+        EXPECT_EQ(report.find(password), std::string::npos);
+    }
+    EXPECT_EQ(shownLine.find("s3cr3t"), std::string::npos);
+}
+
+TEST(BuildReport, PasswordEmptyOrMissingShowsNothing) {
+    EXPECT_EQ(passwordLine(reportWithPassword("")), "Database Password: ");
+    EXPECT_EQ(passwordLine(reportWithPassword(std::nullopt)), "Database Password: ");
 }
 
 } // namespace

@@ -1,0 +1,152 @@
+#include "error_report_checks.h"
+
+#include "failing_program_lines.h"
+
+#include <atomic>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+
+ScratchFolder::ScratchFolder() {
+    static std::atomic<int> counter{0};
+    unixPath_ = "/tmp/fennoria-errorlog-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(counter++);
+    windowsPath_ = "Z:" + unixPath_;
+    for (char& c : windowsPath_)
+        if (c == '/')
+            c = '\\';
+    if (!CreateDirectoryA(windowsPath_.c_str(), nullptr))
+        throw std::runtime_error("cannot create " + windowsPath_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    // The log is all that the program writes; a test that makes the log read-only or the
+    // folder unwritable gives them back their permissions before it ends.
+    SetFileAttributesA(log().c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(log().c_str());
+    RemoveDirectoryA(windowsPath_.c_str());
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+namespace {
+
+std::vector<Level> fromTheButton(std::vector<Level> inner) {
+    inner.push_back({"(b)MAIN", failingLine::action});
+    inner.push_back({"_ACTIVATEWINDOW", 0});
+    inner.push_back({"MAIN", failingLine::main});
+    return inner;
+}
+
+std::string callLines(const std::vector<Level>& levels, const char* after) {
+    std::string lines;
+    for (const Level& level : levels)
+        lines += "Called from " + level.name + "(" + std::to_string(level.line) + ")\r\n" + after;
+    return lines;
+}
+
+const char version[] = "Fennoria Runtime 1.0 MiniGUI 1.0 (Build 108) - 2005.08.21";
+
+} // namespace
+
+std::string FailureCase::stopText() const {
+    return (toolkit ? std::string(version) + "\r\n" : "") + message + "\r\n\r\n" +
+           callLines(levels, "");
+}
+
+std::string FailureCase::entry() const {
+    if (toolkit)
+        return "Date:<date>  Time: <time><BR>\r\nError: " + std::string(version) + "<BR>\r\n" +
+               message + "<BR>\r\n" + callLines(levels, "<BR>\r\n") + "<HR>\r\n";
+    return "<p class=\"updated\">Date:<date>  Time: <time><BR>\r\n" + message + "</p><BR>\r\n" +
+           callLines(levels, "<BR>\r\n") + "<HR>\r\n";
+}
+
+FailureCase exceptionCase() {
+    return {"exception", "Error C++/1  Kaputt: <b> & \"c\"", false,
+            fromTheButton({{"THROW_EXCEPTION", failingLine::throwException}})};
+}
+
+FailureCase accessViolationCase() {
+    return {"access", "Error WIN32/3221225477  Access violation: write", false,
+            fromTheButton({{"ACCESS_VIOLATION", failingLine::accessViolation}})};
+}
+
+FailureCase integerDivisionCase() {
+    return {"intdivide", "Error WIN32/3221225620  Integer division by zero: /", false,
+            fromTheButton({{"INTEGER_DIVISION", failingLine::integerDivision}})};
+}
+
+FailureCase misuseCase() {
+    return {"misuse", "Window: Form_T already defined. Program Terminated", true,
+            fromTheButton({{"_DEFINEMODALWINDOW", 0}, {"DEFINE_TWICE", failingLine::defineTwice}})};
+}
+
+FailureCase togetherCase() {
+    std::vector<Level> levels{{"DEEP", failingLine::deepest}};
+    for (int depth = 0; depth < failingDepth; ++depth)
+        levels.push_back({"DEEP", failingLine::deeper});
+    return {"together", "Error C++/1  Deep down", false, fromTheButton(levels)};
+}
+
+std::string logHeader() {
+    const std::string title = "Fennoria Runtime 1.0 - MiniGui Errorlog File";
+    return "<HTML><HEAD><TITLE>" + title +
+           "</TITLE></HEAD><style> body{ font-family: sans-serif;background-color: "
+           "#ffffff;font-size: 75%;color: #000000;}h1{font-family: sans-serif;font-size: "
+           "150%;color: #0000cc;font-weight: bold;background-color: "
+           "#f0f0f0;}.updated{font-family: sans-serif;color: #cc0000;font-size: "
+           "110%;}.normaltext{font-family: sans-serif;font-size: 100%;color: "
+           "#000000;font-weight: normal;text-transform: none;text-decoration: "
+           "none;}</style><BODY>\r\n<H1 Align=Center>" +
+           title + "</H1><BR>\r\n<HR>\r\n";
+}
+
+std::string maskDateAndTime(const std::string& log) {
+    static const std::regex dateAndTime(
+        R"(Date:(0[1-9]|1[0-2])/(0[1-9]|[12][0-9]|3[01])/[0-9]{2}  Time: ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])");
+    return std::regex_replace(log, dateAndTime, "Date:<date>  Time: <time>");
+}
+
+FailingProgram::FailingProgram(const std::string& mode, const std::string& folder)
+    : process(buildDir() + "\\failing_program.exe", folder, mode),
+      window(waitForWindow(process, "Failing Program")),
+      button(window ? child(window, "Button", "Fail") : nullptr) {}
+
+void FailingProgram::pressButton() const {
+    ASSERT_TRUE(button) << "the failing program's button";
+    PostMessageA(button, BM_CLICK, 0, 0);
+}
+
+void expectStopMessageAndExit(const FailingProgram& program, const std::string& expected) {
+    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ASSERT_TRUE(box) << "no stop message";
+    EXPECT_EQ(text(box), "Program Error");
+    EXPECT_EQ(text(GetDlgItem(box, 0xFFFF)), expected);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), program.window);
+    EXPECT_TRUE(exStyle(box) & WS_EX_TOPMOST);
+    EXPECT_TRUE(GetDlgItem(box, IDOK));
+    EXPECT_FALSE(GetDlgItem(box, IDCANCEL));
+    // The log is complete before the message shows; nothing of the program runs after it.
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(), 0u);
+}
+
+} // namespace e2e

@@ -1,0 +1,76 @@
+// What the tests of the runtime error report share: a scratch folder to start the failing
+// program in, its ways of failing with what each must report, and the log as it must read.
+#pragma once
+
+#include "driver.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// An empty folder of its own under /tmp, reached as Z:, removed with its content at the end.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& windowsPath() const { return windowsPath_; }
+    const std::string& unixPath() const { return unixPath_; }
+    std::string log() const { return windowsPath_ + "\\ErrorLog.Htm"; }
+
+  private:
+    std::string unixPath_;
+    std::string windowsPath_;
+};
+
+std::optional<std::string> readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+struct Level {
+    std::string name;
+    int line;
+};
+
+// One way for the failing program to fail inside its button's action.
+struct FailureCase {
+    std::string mode;    // the program's command line
+    std::string message; // the error text, or the toolkit's misuse message
+    bool toolkit;        // reported as a misuse of the toolkit
+    std::vector<Level> levels;
+
+    std::string stopText() const;
+    // The log entry, dates and times masked as by maskDateAndTime.
+    std::string entry() const;
+};
+
+FailureCase exceptionCase();
+FailureCase accessViolationCase();
+FailureCase integerDivisionCase();
+FailureCase misuseCase();
+// Waits for the test's signal before it fails; many levels deep.
+FailureCase togetherCase();
+
+// The header of a newly created log with its first rule.
+std::string logHeader();
+// The log with every date replaced by "<date>" and every time by "<time>", where each has its
+// form: mm/dd/yy and hh:mm:ss.
+std::string maskDateAndTime(const std::string& log);
+
+// The failing program, started in a folder, with its main window and button found.
+struct FailingProgram {
+    FailingProgram(const std::string& mode, const std::string& folder);
+    void pressButton() const;
+    Process process;
+    HWND window;
+    HWND button;
+};
+
+// Waits for the stop message "Program Error" and checks it: its text, its owner (the program's
+// main window), system-modal and topmost, one OK button. Dismisses it and expects exit code 0.
+void expectStopMessageAndExit(const FailingProgram& program, const std::string& text);
+
+} // namespace e2e

@@ -1,0 +1,390 @@
+// The installation report as the user gets it: the real registry of the test prefix is seeded,
+// "Fennoria 6 Infos holen" pressed, and the report read out of the report window.
+#include "driver.h"
+#include "registry_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace e2e;
+
+namespace {
+
+constexpr char mainTitle[] = "Fennoria 6 Diagnose Tool";
+constexpr char reportCaption[] = "Fennoria 6 Infos holen";
+constexpr char reportTitle[] = "Fennoria 6 Info";
+constexpr char stopText[] = "Error creating TReg32 object (-1)";
+
+const RegistryKey machineKey{HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6"};
+const RegistryKey userKey{HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings"};
+
+const std::string machineEmpty = "LOCAL MACHINE: \r\n"
+                                 "Database Name: \r\n"
+                                 "Addin Path: \r\n"
+                                 "Installation Path: \r\n"
+                                 "Local Data Path: \r\n"
+                                 "Server Name: \r\n";
+
+const std::string userEmpty = "CURRENT USER: \r\n"
+                              "Addin Path: \r\n"
+                              "Base Map Path: \r\n"
+                              "Back Bitmap: \r\n"
+                              "Current Admin Type: \r\n"
+                              "Current Classification: \r\n"
+                              "Cut Off Date: \r\n"
+                              "Database Password: \r\n"
+                              "Database Path: \r\n"
+                              "Dict Images Path: \r\n"
+                              "DTD Path: \r\n"
+                              "Help Path: \r\n"
+                              "Import Template  Path: \r\n"
+                              "Last User: \r\n"
+                              "Locale Images File Path: \r\n"
+                              "Map File Path: \r\n"
+                              "Object Sheet File Path: \r\n"
+                              "Place Card Survey: \r\n"
+                              "Polygon Filter Path: \r\n"
+                              "Report Path: \r\n"
+                              "Report Template Path: \r\n"
+                              "Rucksack Path: \r\n"
+                              "Site ID: \r\n"
+                              "Snapshot Path: \r\n"
+                              "Spatial Ref System: \r\n"
+                              "Species Card Survey: \r\n";
+
+const std::string emptyReport = machineEmpty + userEmpty;
+
+// The text with the entry line that starts with label given the shown value.
+std::string withEntry(std::string text, const std::string& label, const std::string& shown) {
+    const std::string line = label + "\r\n";
+    const auto at = text.find(line);
+    if (at == std::string::npos)
+        throw std::logic_error("no entry " + label);
+    return text.replace(at, line.size(), label + shown + "\r\n");
+}
+
+// The program with its main window idle, and what a press of the report button leads to.
+class Program {
+  public:
+    Program() {
+        main_ = waitForWindow(process_, mainTitle);
+        button_ = main_ ? child(main_, "Button", reportCaption) : nullptr;
+        if (!button_ || !waitUntil([&] { return focusOf(process_) == button_; }))
+            throw std::runtime_error("the main window did not come up");
+    }
+
+    HWND mainWindow() const { return main_; }
+
+    void press() const { PostMessageA(button_, BM_CLICK, 0, 0); }
+
+    // The stop message that the press brought up, checked and left open.
+    HWND stopMessage() const {
+        HWND box = waitForWindowOfClass(process_, "#32770");
+        if (!box)
+            return nullptr;
+        EXPECT_EQ(text(GetDlgItem(box, 0xFFFF)), stopText);
+        EXPECT_EQ(text(box), "");
+        EXPECT_EQ(GetWindow(box, GW_OWNER), main_);
+        EXPECT_TRUE(exStyle(box) & WS_EX_TOPMOST);
+        return box;
+    }
+
+    static bool dismiss(HWND box) {
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return waitUntil([&] { return !IsWindow(box); });
+    }
+
+    // The report in the report window, read once it shows; the window is closed again.
+    std::string report() const {
+        HWND window = waitForWindow(process_, reportTitle, 20s);
+        if (!window)
+            throw std::runtime_error("no report window");
+        EXPECT_EQ(waitForWindowOfClass(process_, "#32770", 0ms), nullptr)
+            << "a message box beside the report";
+        HWND edit = child(window, "Edit");
+        if (!edit)
+            throw std::runtime_error("no edit box in the report window");
+        std::string shown = text(edit);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        if (!waitUntil([&] { return !IsWindow(window) && IsWindowEnabled(main_); }))
+            throw std::runtime_error("the report window did not close");
+        return shown;
+    }
+
+    std::string pressForReport() const {
+        press();
+        return report();
+    }
+
+  private:
+    Process process_;
+    HWND main_ = nullptr;
+    HWND button_ = nullptr;
+};
+
+// Each test owns the program's two trees: absent at its start, removed at its end.
+class InstallationReport : public testing::Test {
+  protected:
+    TemporaryTree machineTree{{HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software"}};
+    TemporaryTree userTree{{HKEY_CURRENT_USER, "Software\\Quarby Software"}};
+};
+
+TEST_F(InstallationReport, AllThirtyValuesInTableOrder) {
+    setString(machineKey, "Database Name", "FENNORIA");
+    setString(machineKey, "Addin Path", "C:\\Fennoria\\Addins");
+    setString(machineKey, "Installation Path", "C:\\Program Files\\Fennoria 6");
+    setString(machineKey, "Local Data Path", "C:\\Fennoria\\Data");
+    setString(machineKey, "Server Name", "RECORDS01");
+    const char* const user[][2] = {
+        {"Addin Path", "D:\\User Addins"},
+        {"Base Map Path", "D:\\Maps\\Base"},
+        {"Back Bitmap", "back.bmp"},
+        {"Current Admin Type", "2"},
+        {"Current Classification", "Standard"},
+        {"Cut Off Date", "2007-11-14"},
+        {"Database Password", "s3cr3t"},
+        {"Database Path", "D:\\Db"},
+        {"Dict Images Path", "D:\\Dict"},
+        {"DTD Path", "D:\\Dtd"},
+        {"Help Path", "D:\\Help"},
+        {"Import Template Path", "D:\\Import"},
+        {"Last User", "m\xFCller"},
+        {"Locale Images File Path", "D:\\Locale.img"},
+        {"Map File Path", "D:\\Maps\\map.dat"},
+        {"Object Sheet File Path", "D:\\Sheets\\object.xml"},
+        {"Place Card Survey", "PCS"},
+        {"Polygon Filter Path", "D:\\Filter"},
+        {"Report Path", "D:\\Reports"},
+        {"Report Template Path", "D:\\Reports\\Templates"},
+        {"Rucksack Path", "D:\\Rucksack"},
+        {"Site ID", "42"},
+        {"Snapshot Path", "D:\\Snap"},
+        {"Spatial Ref System", "EPSG:31467"},
+        {"Species Card Survey", "SCS"},
+    };
+    for (const auto& [name, value] : user)
+        setString(userKey, name, value);
+
+    Program program;
+    const std::string report = program.pressForReport();
+    EXPECT_EQ(report, "LOCAL MACHINE: \r\n"
+                      "Database Name: FENNORIA\r\n"
+                      "Addin Path: C:\\Fennoria\\Addins\r\n"
+                      "Installation Path: C:\\Program Files\\Fennoria 6\r\n"
+                      "Local Data Path: C:\\Fennoria\\Data\r\n"
+                      "Server Name: RECORDS01\r\n"
+                      "CURRENT USER: \r\n"
+                      "Addin Path: D:\\User Addins\r\n"
+                      "Base Map Path: D:\\Maps\\Base\r\n"
+                      "Back Bitmap: back.bmp\r\n"
+                      "Current Admin Type: 2\r\n"
+                      "Current Classification: Standard\r\n"
+                      "Cut Off Date: 2007-11-14\r\n"
+                      "Database Password: ********\r\n"
+                      "Database Path: D:\\Db\r\n"
+                      "Dict Images Path: D:\\Dict\r\n"
+                      "DTD Path: D:\\Dtd\r\n"
+                      "Help Path: D:\\Help\r\n"
+                      "Import Template  Path: D:\\Import\r\n"
+                      "Last User: m\xFCller\r\n"
+                      "Locale Images File Path: D:\\Locale.img\r\n"
+                      "Map File Path: D:\\Maps\\map.dat\r\n"
+                      "Object Sheet File Path: D:\\Sheets\\object.xml\r\n"
+                      "Place Card Survey: PCS\r\n"
+                      "Polygon Filter Path: D:\\Filter\r\n"
+                      "Report Path: D:\\Reports\r\n"
+                      "Report Template Path: D:\\Reports\\Templates\r\n"
+                      "Rucksack Path: D:\\Rucksack\r\n"
+                      "Site ID: 42\r\n"
+                      "Snapshot Path: D:\\Snap\r\n"
+                      "Spatial Ref System: EPSG:31467\r\n"
+                      "Species Card Survey: SCS\r\n");
+}
+
+// One value of the user key, stored as the case says, and what its entry shows.
+struct ValueCase {
+    const char* name;
+    std::string storedName;
+    DWORD type;
+    std::string data;
+    std::string shown;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string megabyteText() {
+    std::string text(1 << 20, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    return text;
+}
+
+using namespace std::string_literals;
+
+const ValueCase valueCases[] = {
+    {"OtherLetterCase", "sITE iD", REG_SZ, "A-17\0"s, "A-17"},
+    {"EmptyString", "Site ID", REG_SZ, "\0"s, ""},
+    {"ExpandSzUnexpanded", "Site ID", REG_EXPAND_SZ, "%SystemRoot%\\Fennoria\0"s,
+     "%SystemRoot%\\Fennoria"},
+    {"MultiSzFirstStringOnly", "Site ID", REG_MULTI_SZ, "first\0second\0\0"s, "first"},
+    {"Dword49IsTheCharacterOne", "Site ID", REG_DWORD, "\x31\0\0\0"s, "1"},
+    {"Dword0IsEmpty", "Site ID", REG_DWORD, "\0\0\0\0"s, ""},
+    {"Dword256IsEmpty", "Site ID", REG_DWORD, "\0\x01\0\0"s, ""},
+    {"QwordWithoutZeroIsWhole", "Site ID", REG_QWORD, "12345678"s, "12345678"},
+    {"BinaryWithoutZeroIsWhole", "Site ID", REG_BINARY,
+     "\x01\x7F"
+     "abc"s,
+     "\x01\x7F"
+     "abc"},
+    {"BinaryUpToItsZero", "Site ID", REG_BINARY, "ab\0cd"s, "ab"},
+    {"BinaryOfLengthZero", "Site ID", REG_BINARY, ""s, ""},
+    {"LineBreakInsideSpansTwoLines", "Site ID", REG_SZ, "first\r\nsecond\0"s, "first\r\nsecond"},
+    {"OneMegabyteWhole", "Site ID", REG_SZ, megabyteText() + '\0', megabyteText()},
+};
+
+class ValueText : public InstallationReport, public testing::WithParamInterface<ValueCase> {};
+
+TEST_P(ValueText, EntryShowsTheBytesUpToTheFirstZero) {
+    const ValueCase& c = GetParam();
+    setValue(userKey, c.storedName, c.type, c.data);
+    Program program;
+    const std::string report = program.pressForReport();
+    const std::string expected = withEntry(emptyReport, "Site ID: ", c.shown);
+    EXPECT_EQ(report.size(), expected.size());
+    EXPECT_TRUE(report == expected) << "expected:\n"
+                                    << expected.substr(0, 2000) << "\nseen:\n"
+                                    << report.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(InstallationReport, ValueText, testing::ValuesIn(valueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InstallationReport, AddinPathIsReadFromEachKey) {
+    setString(machineKey, "Addin Path", "machine addins");
+    setString(userKey, "Addin Path", "user addins");
+    Program program;
+    EXPECT_EQ(program.pressForReport(), withEntry(machineEmpty, "Addin Path: ", "machine addins") +
+                                            withEntry(userEmpty, "Addin Path: ", "user addins"));
+}
+
+// No byte run of the password, three bytes or longer, shows anywhere in the report.
+void expectNoRunOf(const std::string& password, const std::string& report) {
+    const std::size_t run = std::min<std::size_t>(3, password.size());
+    for (std::size_t at = 0; at + run <= password.size(); ++at)
+        EXPECT_EQ(report.find(password.substr(at, run)), std::string::npos)
+            << "run \"" << password.substr(at, run) << "\" of the password in the report";
+}
+
+TEST_F(InstallationReport, PasswordShowsOneFixedMask) {
+    Program program;
+    std::string firstReport;
+    for (const std::string password :
+         {"Qx7#Zk9!Wv2$", "Q", "Vogelbeere Kw 17 Lq 9 Zx 3 Yy Rr 8 Hj"}) {
+        SCOPED_TRACE(password);
+        setString(userKey, "Database Password", password);
+        const std::string report = program.pressForReport();
+        expectNoRunOf(password, report);
+        EXPECT_NE(report, emptyReport) << "a password shows nothing";
+        if (firstReport.empty())
+            firstReport = report;
+        EXPECT_EQ(report, firstReport);
+    }
+}
+
+TEST_F(InstallationReport, PasswordEmptyOrMissingShowsNothing) {
+    Program program;
+    setString(userKey, "Site ID", "7");
+    EXPECT_EQ(program.pressForReport(), withEntry(emptyReport, "Site ID: ", "7"));
+    setString(userKey, "Database Password", "");
+    EXPECT_EQ(program.pressForReport(), withEntry(emptyReport, "Site ID: ", "7"));
+}
+
+TEST_F(InstallationReport, AbsentKeysAreCreatedEmptyWithoutMessage) {
+    Program program;
+    EXPECT_EQ(program.pressForReport(), emptyReport);
+    EXPECT_TRUE(keyExists(machineKey));
+    ASSERT_TRUE(keyExists(userKey));
+    EXPECT_EQ(entryCount(userKey), 0u);
+    EXPECT_EQ(program.pressForReport(), emptyReport);
+    EXPECT_EQ(entryCount(userKey), 0u);
+}
+
+TEST_F(InstallationReport, EachPressReadsAfresh) {
+    Program program;
+    setString(userKey, "Last User", "first");
+    EXPECT_EQ(program.pressForReport(), withEntry(emptyReport, "Last User: ", "first"));
+    setString(userKey, "Last User", "second");
+    setString(machineKey, "Server Name", "RECORDS02");
+    EXPECT_EQ(program.pressForReport(), withEntry(withEntry(emptyReport, "Last User: ", "second"),
+                                                  "Server Name: ", "RECORDS02"));
+}
+
+// A key that can be neither opened nor created: a link into a registry path that does not
+// exist. The other key is seeded, broken as well, or left absent.
+enum class KeyState { Seeded, Broken, Absent };
+
+struct BrokenCase {
+    const char* name;
+    KeyState machine, user;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const BrokenCase brokenCases[] = {
+    {"MachineKeyUserAbsent", KeyState::Broken, KeyState::Absent},
+    {"MachineKeyUserSeeded", KeyState::Broken, KeyState::Seeded},
+    {"UserKey", KeyState::Seeded, KeyState::Broken},
+    {"BothKeys", KeyState::Broken, KeyState::Broken},
+};
+
+class BrokenKey : public InstallationReport, public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenKey, StopMessageThenTheReportWithThatSectionEmpty) {
+    const BrokenCase& c = GetParam();
+    if (c.machine == KeyState::Broken)
+        makeLinkKey(machineKey, nowhere);
+    else
+        setString(machineKey, "Server Name", "RECORDS01");
+    if (c.user == KeyState::Broken)
+        makeLinkKey(userKey, nowhere);
+    else if (c.user == KeyState::Seeded)
+        setString(userKey, "Site ID", "42");
+
+    const std::string machineSection = c.machine == KeyState::Seeded
+                                           ? withEntry(machineEmpty, "Server Name: ", "RECORDS01")
+                                           : machineEmpty;
+    const std::string userSection =
+        c.user == KeyState::Seeded ? withEntry(userEmpty, "Site ID: ", "42") : userEmpty;
+    const int messages = (c.machine == KeyState::Broken) + (c.user == KeyState::Broken);
+
+    Program program;
+    // A second press meets the same broken keys and reads them again.
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE("press " + std::to_string(press + 1));
+        program.press();
+        for (int message = 0; message < messages; ++message) {
+            HWND box = program.stopMessage();
+            ASSERT_NE(box, nullptr) << "stop message " << message + 1 << " of " << messages;
+            // The machine key's message comes before the user key is touched.
+            if (message == 0 && c.user == KeyState::Absent && press == 0) {
+                EXPECT_FALSE(keyExists(userKey));
+            }
+            ASSERT_TRUE(Program::dismiss(box));
+        }
+        EXPECT_EQ(program.report(), machineSection + userSection);
+    }
+    if (c.user == KeyState::Absent) {
+        EXPECT_EQ(entryCount(userKey), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InstallationReport, BrokenKey, testing::ValuesIn(brokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,10 @@
+// The probe of the report window host: sent to one of its windows, the registered message makes
+// the host write its answer into FOLDER/probe.txt before the send returns.
+#pragma once
+
+#include <windows.h>
+
+inline constexpr char probeMessageName[] = "FennoriaReportWindowHostProbe";
+// wParam: what to answer. Every answer begins with the line "dpi=N" (LOGPIXELSY).
+inline constexpr WPARAM probeChildren = 1; // a line for each child of the window
+inline constexpr WPARAM probeObject = 2;   // "object=N": GetObjectType of the GDI handle in lParam

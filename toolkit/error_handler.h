@@ -1,0 +1,18 @@
+// The runtime error handler: every failure that the code does not handle where it happens ends
+// here, is logged, shown in the stop message "Program Error", and ends the process (exit 0).
+#pragma once
+
+#include "error_record.h"
+
+#include <source_location>
+#include <string_view>
+
+// Set by the handler's data-file defaults.
+extern bool NETERR;
+
+// Installs DEFERROR as the handler of every runtime failure, then runs INIT.
+void ERRORSYS(std::source_location from = std::source_location::current());
+// Default handling (answers 0 or false), or the report, which does not return.
+HandlerAnswer DEFERROR(const ErrorRecord& record);
+// Shows the stop message and ends the process once it is dismissed.
+[[noreturn]] void SHOWERROR(std::string_view text);

@@ -1,0 +1,38 @@
+// The HTML error log "ErrorLog.Htm" in the current directory: appended to by every report.
+#pragma once
+
+#include "scoped_win.h"
+
+#include <string_view>
+
+namespace toolkit {
+
+// The open log, locked against every other writer for as long as it is held, positioned at its
+// end; or no file at all (the -1 handle), on which writing does nothing.
+class LogFile {
+  public:
+    LogFile() = default;
+    LogFile(LogFile&&) = default;
+    LogFile& operator=(LogFile&&) = default;
+    ~LogFile();
+
+    // Takes an opened file; blocks until the lock on the whole file is granted.
+    static LogFile locked(ScopedFile file);
+    explicit operator bool() const { return file_ != nullptr; }
+    // Straight to the file; a write that fails is not reported.
+    void write(std::string_view bytes) const;
+
+  private:
+    ScopedFile file_;
+};
+
+} // namespace toolkit
+
+// Opens the log for appending, or creates it with its header and first rule.
+toolkit::LogFile HTML_ERRORLOG();
+// Creates the file (which must not exist) and writes the header.
+toolkit::LogFile HTML_INI(const char* path, std::string_view title);
+// The text without trailing spaces, then "<BR>" and CR LF.
+bool HTML_LINETEXT(const toolkit::LogFile& log, std::string_view text);
+// "<HR>" and CR LF.
+bool HTML_LINE(const toolkit::LogFile& log);
