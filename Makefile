@@ -31,5 +31,10 @@ test: build
 	cd build/native && ctest --output-on-failure
 	scripts/wine-env build/wine-test sh -c 'cd build/win64 && ctest --output-on-failure'
 
+# Benchmarks against plain Win32 baselines; prints the results table (not part of `test`).
+bench: win32 build/win64/Makefile
+	cmake --build build/win64 -j $(JOBS) --target bench_driver
+	scripts/wine-env build/wine-bench scripts/wine-exec build/win64/bench_driver.exe
+
 clean:
 	rm -rf build

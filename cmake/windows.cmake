@@ -54,3 +54,10 @@ endif()
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   add_subdirectory(tests/pe)
 endif()
+
+# Fuzzing through the real registry, endurance, and the benchmarks (`make bench`).
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  add_subdirectory(tests/fuzz)
+  add_subdirectory(tests/endurance)
+  add_subdirectory(bench)
+endif()

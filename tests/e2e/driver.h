@@ -42,6 +42,7 @@ class Process {
     Process& operator=(const Process&) = delete;
 
     DWORD pid() const { return pid_; }
+    HANDLE handle() const { return process_; }
     DWORD threadId() const { return threadId_; }
     // The exit code, or nothing when the process still runs after the timeout.
     std::optional<DWORD> waitExit(Millis timeout = 10s) const;

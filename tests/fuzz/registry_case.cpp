@@ -267,4 +267,27 @@ std::string describe(const RegistryCase& c) {
     return out;
 }
 
+std::string firstDifference(const std::string& expected, const std::string& seen) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < seen.size() && expected[at] == seen[at])
+        ++at;
+    auto around = [&](const std::string& s) {
+        const std::size_t from = at < 40 ? 0 : at - 40;
+        std::string shown;
+        for (unsigned char ch : s.substr(std::min(from, s.size()), 80)) {
+            if (std::isprint(ch)) {
+                shown += static_cast<char>(ch);
+            } else {
+                shown += "\\x";
+                shown += "0123456789ABCDEF"[ch >> 4];
+                shown += "0123456789ABCDEF"[ch & 15];
+            }
+        }
+        return shown;
+    };
+    return "lengths " + std::to_string(expected.size()) + " expected, " +
+           std::to_string(seen.size()) + " seen; first difference at byte " + std::to_string(at) +
+           "\n  expected: " + around(expected) + "\n  seen:     " + around(seen);
+}
+
 } // namespace fuzz

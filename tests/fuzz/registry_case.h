@@ -50,6 +50,9 @@ RegistryCase makeCase(std::uint64_t seed, Limits limits = {});
 // The report the rules give for the case, with the given text standing for a password.
 std::string expectedReport(const RegistryCase& c, std::string_view mask);
 
+// The fixed text the program shows for a non-empty password.
+inline constexpr std::string_view programMask = "********";
+
 // One line per key and value, for a failure message: names, types and sizes, not the bytes.
 std::string describe(const RegistryCase& c);
 
@@ -58,5 +61,8 @@ inline constexpr std::uint32_t REG_NONE_TYPE = 0, REG_SZ_TYPE = 1, REG_EXPAND_SZ
                                REG_BINARY_TYPE = 3, REG_DWORD_TYPE = 4,
                                REG_DWORD_BIG_ENDIAN_TYPE = 5, REG_MULTI_SZ_TYPE = 7,
                                REG_RESOURCE_LIST_TYPE = 8, REG_QWORD_TYPE = 11;
+
+// Where two texts part, with a little of each around it, bytes that do not print as \xNN.
+std::string firstDifference(const std::string& expected, const std::string& seen);
 
 } // namespace fuzz

@@ -31,7 +31,8 @@ class CaseReader : public RegistryReader {
   public:
     CaseReader(const fuzz::Key* key, Trace& trace) : key_(key), trace_(trace) {}
 
-    std::string Get(std::string_view name, std::string_view defaultText) override {
+    std::string Get(std::string_view name, std::string_view defaultText,
+                    std::source_location) override {
         trace_.push_back("Get " + std::string(name) + " default \"" + std::string(defaultText) +
                          "\"" + (closed_ ? " after Close" : ""));
         if (!key_)
@@ -42,7 +43,7 @@ class CaseReader : public RegistryReader {
         }
         return "";
     }
-    void Close() override {
+    void Close(std::source_location) override {
         trace_.push_back(closed_ ? "Close again" : "Close");
         closed_ = true;
     }
@@ -61,7 +62,8 @@ struct Outcome {
 Outcome runReport(const fuzz::RegistryCase& c) {
     Outcome out;
     static const fuzz::Key empty;
-    auto create = [&](RegistryRoot root, std::string_view path) -> std::unique_ptr<RegistryReader> {
+    auto create = [&](RegistryRoot root, std::string_view path,
+                      std::source_location) -> std::unique_ptr<RegistryReader> {
         out.trace.push_back("Create " + std::to_string(root) + " " + std::string(path));
         const fuzz::Key* key = &empty; // any other key: created empty
         if (root == 0x80000002u && lower(path) == "software\\quarby software\\fennoria 6")
@@ -116,30 +118,8 @@ Trace expectedTrace() {
     return t;
 }
 
-// Where two texts part, with a little of each around it.
-std::string firstDifference(const std::string& expected, const std::string& seen) {
-    const auto at = static_cast<std::size_t>(
-        std::mismatch(expected.begin(), expected.begin() + std::min(expected.size(), seen.size()),
-                      seen.begin())
-            .first -
-        expected.begin());
-    auto around = [&](const std::string& s) {
-        const std::size_t from = at < 40 ? 0 : at - 40;
-        std::string part = s.substr(from, 80);
-        std::string shown;
-        for (unsigned char ch : part)
-            shown += std::isprint(ch) ? std::string(1, static_cast<char>(ch))
-                                      : "\\x" + std::string(1, "0123456789ABCDEF"[ch >> 4]) +
-                                            "0123456789ABCDEF"[ch & 15];
-        return shown;
-    };
-    return "lengths " + std::to_string(expected.size()) + " expected, " +
-           std::to_string(seen.size()) + " seen; first difference at byte " + std::to_string(at) +
-           "\n  expected: " + around(expected) + "\n  seen:     " + around(seen);
-}
-
 // The program's mask, whatever it chose: what a short password shows as.
-std::string programMask() {
+std::string maskShownByProgram() {
     fuzz::RegistryCase c;
     c.machine.state = fuzz::KeyState::absent;
     c.user.values.push_back({"Database Password", fuzz::REG_SZ_TYPE, std::string("pq\0", 3)});
@@ -157,7 +137,7 @@ std::optional<std::uint64_t> replaySeed() {
 }
 
 TEST(ReportFuzz, SeededRegistryContentsGiveTheReportOfTheRules) {
-    const std::string mask = programMask();
+    const std::string mask = maskShownByProgram();
     ASSERT_FALSE(mask.empty()) << "a password must show as a mask";
     ASSERT_EQ(mask.find_first_of("pq"), std::string::npos)
         << "the mask shows the password: " << mask;
@@ -175,7 +155,7 @@ TEST(ReportFuzz, SeededRegistryContentsGiveTheReportOfTheRules) {
             ++failures;
             ADD_FAILURE() << "replay with FUZZ_SEED=" << seed << "\n"
                           << (seen.trace != calls ? "the readers were used out of order\n" : "")
-                          << firstDifference(expected, seen.report) << "\n"
+                          << fuzz::firstDifference(expected, seen.report) << "\n"
                           << fuzz::describe(c);
         }
     }

@@ -1,0 +1,192 @@
+// The floor the product is measured against: the same job written plainly against Win32. One
+// window with two buttons; the first reads the 30 values with RegQueryValueExA and shows them in
+// one edit box in a window owned by the main one; the second, or closing, ends the program.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+constexpr int reportId = 1, closeId = 2;
+#ifdef _WIN64
+constexpr REGSAM view = KEY_WOW64_32KEY; // the keys the 32-bit program sees
+#else
+constexpr REGSAM view = 0;
+#endif
+
+struct Entry {
+    const char* name;
+    const char* label;
+};
+
+const Entry machineEntries[] = {
+    {"Database Name", "Database Name: "},
+    {"Addin Path", "Addin Path: "},
+    {"Installation Path", "Installation Path: "},
+    {"Local Data Path", "Local Data Path: "},
+    {"Server Name", "Server Name: "},
+};
+const Entry userEntries[] = {
+    {"Addin Path", "Addin Path: "},
+    {"Base Map Path", "Base Map Path: "},
+    {"Back Bitmap", "Back Bitmap: "},
+    {"Current Admin Type", "Current Admin Type: "},
+    {"Current Classification", "Current Classification: "},
+    {"Cut Off Date", "Cut Off Date: "},
+    {"Database Password", "Database Password: "},
+    {"Database Path", "Database Path: "},
+    {"Dict Images Path", "Dict Images Path: "},
+    {"DTD Path", "DTD Path: "},
+    {"Help Path", "Help Path: "},
+    {"Import Template Path", "Import Template  Path: "},
+    {"Last User", "Last User: "},
+    {"Locale Images File Path", "Locale Images File Path: "},
+    {"Map File Path", "Map File Path: "},
+    {"Object Sheet File Path", "Object Sheet File Path: "},
+    {"Place Card Survey", "Place Card Survey: "},
+    {"Polygon Filter Path", "Polygon Filter Path: "},
+    {"Report Path", "Report Path: "},
+    {"Report Template Path", "Report Template Path: "},
+    {"Rucksack Path", "Rucksack Path: "},
+    {"Site ID", "Site ID: "},
+    {"Snapshot Path", "Snapshot Path: "},
+    {"Spatial Ref System", "Spatial Ref System: "},
+    {"Species Card Survey", "Species Card Survey: "},
+};
+
+HWND mainWindow, reportWindow;
+HFONT font;
+bool reportOpen;
+
+void appendKey(std::string& text, HKEY root, const char* path, const Entry* entries, int count) {
+    HKEY key;
+    if (RegCreateKeyExA(root, path, 0, nullptr, 0, MAXIMUM_ALLOWED | view, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        key = nullptr;
+    static char data[4096];
+    for (int i = 0; i < count; ++i) {
+        DWORD size = sizeof data - 1;
+        text += entries[i].label;
+        if (key && RegQueryValueExA(key, entries[i].name, nullptr, nullptr,
+                                    reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
+            data[size] = '\0';
+            if (i == 6 && root == HKEY_CURRENT_USER)
+                text += data[0] ? "********" : "";
+            else
+                text += data;
+        }
+        text += "\r\n";
+    }
+    if (key)
+        RegCloseKey(key);
+}
+
+void showReport() {
+    std::string text = "LOCAL MACHINE: \r\n";
+    appendKey(text, HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6", machineEntries, 5);
+    text += "CURRENT USER: \r\n";
+    appendKey(text, HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings",
+              userEntries, 25);
+
+    reportWindow =
+        CreateWindowExA(0, "BaselineReport", "Fennoria 6 Info", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                        310, 70, 500, 500, mainWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND edit = CreateWindowExA(
+        WS_EX_CLIENTEDGE, "EDIT", "",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN,
+        10, 10, 480, 460, reportWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageA(edit, EM_LIMITTEXT, 64738, 0);
+    SetWindowTextA(edit, text.c_str());
+    EnableWindow(mainWindow, FALSE);
+    ShowWindow(reportWindow, SW_SHOW);
+    SetFocus(edit);
+
+    reportOpen = true;
+    MSG msg;
+    while (reportOpen && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageA(reportWindow, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+LRESULT CALLBACK reportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        EnableWindow(mainWindow, TRUE);
+        SetActiveWindow(mainWindow);
+        DestroyWindow(hwnd);
+        reportOpen = false;
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == reportId) {
+            HWND button = reinterpret_cast<HWND>(lParam);
+            showReport();
+            SetFocus(button);
+        } else if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == closeId) {
+            ExitProcess(0);
+        }
+        return 0;
+    case WM_CLOSE:
+        ExitProcess(0);
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void registerClass(const char* name, WNDPROC proc) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+}
+
+HWND button(const char* caption, int id, int row, int width) {
+    HWND b = CreateWindowExA(0, "button", caption,
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 30, row, width, 28,
+                             mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return b;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    registerClass("BaselineMain", mainProc);
+    registerClass("BaselineReport", reportProc);
+    HDC screen = GetDC(nullptr);
+    font = CreateFontA(-(9 * GetDeviceCaps(screen, LOGPIXELSY) / 72), 0, 0, 0, FW_NORMAL, FALSE,
+                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
+    ReleaseDC(nullptr, screen);
+    mainWindow = CreateWindowExA(
+        0, "BaselineMain", "Fennoria 6 Diagnose Tool",
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 50,
+        70, 260, 140, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND first = button("Fennoria 6 Infos holen", reportId, 10, 200);
+    button("Schlie\xDF"
+           "en",
+           closeId, 50, 100);
+    ShowWindow(mainWindow, SW_SHOW);
+    SetForegroundWindow(mainWindow);
+    SetFocus(first);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageA(mainWindow, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}

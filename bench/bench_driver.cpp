@@ -1,0 +1,232 @@
+// `make bench`: the product against plain Win32 programs doing the same job, each figure the
+// median of interleaved runs (A B A B ...) under the same Wine, printed as a table.
+#include "driver.h"
+#include "in_process.h"
+#include "pe_imports.h"
+#include "registry_case.h"
+#include "registry_seed.h"
+#include "timing.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+using namespace e2e;
+
+namespace {
+
+constexpr char mainTitle[] = "Fennoria 6 Diagnose Tool";
+constexpr char reportTitle[] = "Fennoria 6 Info";
+constexpr char reportCaption[] = "Fennoria 6 Infos holen";
+
+int runs() {
+    const char* n = std::getenv("BENCH_RUNS");
+    return std::max(20, n ? std::atoi(n) : 21);
+}
+
+std::string baselinePath() {
+    return buildDir() + "\\bench_baseline.exe";
+}
+
+// Typical contents: every value a path or a name of a few dozen bytes.
+fuzz::RegistryCase typicalRegistry() {
+    const char* const machine[] = {"Database Name", "Addin Path", "Installation Path",
+                                   "Local Data Path", "Server Name"};
+    const char* const user[] = {"Addin Path",
+                                "Base Map Path",
+                                "Back Bitmap",
+                                "Current Admin Type",
+                                "Current Classification",
+                                "Cut Off Date",
+                                "Database Password",
+                                "Database Path",
+                                "Dict Images Path",
+                                "DTD Path",
+                                "Help Path",
+                                "Import Template Path",
+                                "Last User",
+                                "Locale Images File Path",
+                                "Map File Path",
+                                "Object Sheet File Path",
+                                "Place Card Survey",
+                                "Polygon Filter Path",
+                                "Report Path",
+                                "Report Template Path",
+                                "Rucksack Path",
+                                "Site ID",
+                                "Snapshot Path",
+                                "Spatial Ref System",
+                                "Species Card Survey"};
+    fuzz::RegistryCase c;
+    auto value = [](const char* name) {
+        return fuzz::Value{name, fuzz::REG_SZ_TYPE,
+                           std::string("C:\\Program Files (x86)\\Quarby Software\\Fennoria 6\\") +
+                               name + '\0'};
+    };
+    for (const char* name : machine)
+        c.machine.values.push_back(value(name));
+    for (const char* name : user)
+        c.user.values.push_back(value(name));
+    return c;
+}
+
+// Every value of the case holding the given number of bytes.
+fuzz::RegistryCase registryOfValueSize(std::size_t bytes) {
+    fuzz::RegistryCase c = typicalRegistry();
+    for (fuzz::Key* key : {&c.machine, &c.user})
+        for (fuzz::Value& v : key->values)
+            v.data = std::string(bytes, 'x') + '\0';
+    return c;
+}
+
+HWND mainWindowOf(const Process& p) {
+    for (HWND hwnd : topLevelWindows(p.pid()))
+        if (IsWindowVisible(hwnd) && text(hwnd) == mainTitle &&
+            child(hwnd, "Button", reportCaption))
+            return hwnd;
+    return nullptr;
+}
+
+HWND reportEditOf(const Process& p) {
+    for (HWND hwnd : topLevelWindows(p.pid()))
+        if (IsWindowVisible(hwnd) && text(hwnd) == reportTitle)
+            return child(hwnd, "Edit");
+    return nullptr;
+}
+
+// A started program, its main window idle.
+struct Started {
+    std::unique_ptr<Process> process;
+    HWND main = nullptr;
+    double micros = 0;
+};
+
+Started start(const std::string& exe) {
+    Started s;
+    const auto t0 = now();
+    s.process = std::make_unique<Process>(exe);
+    if (WaitForInputIdle(s.process->handle(), 10000) != 0)
+        throw std::runtime_error(exe + " never became idle");
+    if (!spinUntil([&] { return (s.main = mainWindowOf(*s.process)) != nullptr; }))
+        throw std::runtime_error(exe + ": no main window");
+    s.micros = microsSince(t0);
+    return s;
+}
+
+// Clicks the report button and waits for the report window to hold the whole text; the time.
+double report(const Started& s, const std::string& expected) {
+    HWND button = child(s.main, "Button", reportCaption);
+    HWND edit = nullptr;
+    const auto t0 = now();
+    PostMessageA(button, BM_CLICK, 0, 0);
+    if (!spinUntil(
+            [&] {
+                edit = edit ? edit : reportEditOf(*s.process);
+                return edit && SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0) ==
+                                   static_cast<LRESULT>(expected.size());
+            },
+            30s))
+        throw std::runtime_error("no report window with the whole text");
+    const double micros = microsSince(t0);
+    if (text(edit) != expected)
+        throw std::runtime_error("the report window holds another text");
+    HWND window = GetAncestor(edit, GA_ROOT);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    if (!spinUntil([&] { return !IsWindow(window) && IsWindowEnabled(s.main); }))
+        throw std::runtime_error("the report window did not close");
+    return micros;
+}
+
+void stop(Started& s) {
+    PostMessageA(s.main, WM_CLOSE, 0, 0);
+    if (!s.process->waitExit(10s))
+        throw std::runtime_error("the program did not end");
+}
+
+double peakWorkingSetKB(const Process& p) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(p.handle(), &counters, sizeof counters))
+        throw std::runtime_error("GetProcessMemoryInfo failed");
+    return static_cast<double>(counters.PeakWorkingSetSize) / 1024.0;
+}
+
+Table table;
+
+// Start-up, and the peak working set after one report, of fresh processes, A B A B ...
+void startUpAndFootprint(const std::string& product, const std::string& baseline,
+                         const std::string& expected) {
+    Samples startA, startB, peakA, peakB;
+    for (int i = 0; i <= runs(); ++i) {
+        for (int side = 0; side < 2; ++side) {
+            Started s = start(side == 0 ? product : baseline);
+            report(s, expected);
+            const double peak = peakWorkingSetKB(*s.process);
+            stop(s);
+            if (i == 0)
+                continue; // the first run of each warms the caches
+            (side == 0 ? startA : startB).push_back(s.micros / 1000.0);
+            (side == 0 ? peakA : peakB).push_back(peak);
+        }
+    }
+    table.add("start-up to idle main window (ms)", startA, startB, 1.10);
+    table.add("peak working set after one report (KB)", peakA, peakB, 1.20);
+}
+
+void reportLatency(const std::string& product, const std::string& baseline,
+                   const std::string& expected) {
+    Started a = start(product), b = start(baseline);
+    Samples latencyA, latencyB;
+    for (int i = 0; i <= runs(); ++i) {
+        const double ta = report(a, expected);
+        const double tb = report(b, expected);
+        if (i == 0)
+            continue;
+        latencyA.push_back(ta / 1000.0);
+        latencyB.push_back(tb / 1000.0);
+    }
+    stop(a);
+    stop(b);
+    table.add("click to report window with the whole text (ms)", latencyA, latencyB, 1.20);
+}
+
+void footprintOnDisk() {
+    const std::string product32 = buildDir() + "\\..\\win32\\Fennoria6Diag.exe";
+    const PeFacts facts = peFacts(product32);
+    std::printf("\nbuild/win32/Fennoria6Diag.exe (stripped, i686): %zu bytes = %.1f KB "
+                "(target <= 256 KB: %s)\n",
+                facts.bytes, facts.bytes / 1024.0, facts.bytes <= 256 * 1024 ? "met" : "MISSED");
+    std::printf("imports:");
+    for (const std::string& dll : facts.imports)
+        std::printf(" %s", dll.c_str());
+    std::printf(" (Windows' own only: %s)\n", facts.windowsOnly() ? "yes" : "NO");
+}
+
+} // namespace
+
+int main() {
+    try {
+        const std::string product = programPath();
+        const fuzz::RegistryCase typical = typicalRegistry();
+        fuzz::seedRegistry(typical);
+        const std::string expected = fuzz::expectedReport(typical, fuzz::programMask);
+
+        std::printf("Fennoria6Diag (x86-64) against plain Win32 baselines under wine64, %d runs "
+                    "of each side, interleaved; medians\n\n",
+                    runs());
+        startUpAndFootprint(product, baselinePath(), expected);
+        reportLatency(product, baselinePath(), expected);
+        inProcessReport(table, runs(), [](std::size_t bytes) {
+            fuzz::seedRegistry(bytes ? registryOfValueSize(bytes) : typicalRegistry());
+        });
+        table.print();
+        footprintOnDisk();
+        return table.allMet() ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,107 @@
+#include "in_process.h"
+
+#include "report.h"
+#include "treg32.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const machineNames[] = {"Database Name", "Addin Path", "Installation Path",
+                                    "Local Data Path", "Server Name"};
+const char* const userNames[] = {
+    "Addin Path",
+    "Base Map Path",
+    "Back Bitmap",
+    "Current Admin Type",
+    "Current Classification",
+    "Cut Off Date",
+    "Database Password",
+    "Database Path",
+    "Dict Images Path",
+    "DTD Path",
+    "Help Path",
+    "Import Template Path",
+    "Last User",
+    "Locale Images File Path",
+    "Map File Path",
+    "Object Sheet File Path",
+    "Place Card Survey",
+    "Polygon Filter Path",
+    "Report Path",
+    "Report Template Path",
+    "Rucksack Path",
+    "Site ID",
+    "Snapshot Path",
+    "Spatial Ref System",
+    "Species Card Survey",
+};
+
+std::size_t sink; // keeps the work from being optimised away
+
+void buildReport() {
+    sink += BUILD_REPORT(TReg32::Create).size();
+}
+
+// The floor: RegCreateKeyA's call for each key, one query per value into a buffer big enough
+// for any of them, and the close.
+void bareCalls() {
+    static std::vector<BYTE> buffer((1 << 20) + 1);
+    auto readKey = [](HKEY root, const char* path, const char* const* names, int count) {
+        HKEY key;
+        if (RegCreateKeyExA(root, path, 0, nullptr, 0, MAXIMUM_ALLOWED | KEY_WOW64_32KEY, nullptr,
+                            &key, nullptr) != ERROR_SUCCESS)
+            throw std::runtime_error("RegCreateKeyExA failed");
+        for (int i = 0; i < count; ++i) {
+            DWORD size = static_cast<DWORD>(buffer.size());
+            if (RegQueryValueExA(key, names[i], nullptr, nullptr, buffer.data(), &size) ==
+                ERROR_SUCCESS)
+                sink += size;
+        }
+        RegCloseKey(key);
+    };
+    readKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6", machineNames, 5);
+    readKey(HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings", userNames, 25);
+}
+
+// One run: the mean time of the given number of repetitions, in microseconds.
+double timed(void (*work)(), int repetitions) {
+    const auto t0 = now();
+    for (int i = 0; i < repetitions; ++i)
+        work();
+    return microsSince(t0) / repetitions;
+}
+
+} // namespace
+
+void inProcessReport(Table& table, int runs, const std::function<void(std::size_t)>& seed) {
+    auto compare = [&](const std::string& figure, int repetitions, std::size_t bytes) {
+        Samples a, b;
+        for (int i = 0; i <= runs; ++i) {
+            const double ta = timed(buildReport, repetitions);
+            const double tb = timed(bareCalls, repetitions);
+            if (i == 0)
+                continue;
+            a.push_back(ta);
+            b.push_back(tb);
+        }
+        table.add(figure, a, b, bytes ? 0.0 : 1.10);
+        if (bytes) {
+            Samples perByte;
+            for (double t : a)
+                perByte.push_back(t * 1000.0 / (30.0 * static_cast<double>(bytes)));
+            table.note("  the same per byte of value data", perByte, "ns/byte");
+        }
+    };
+    seed(0);
+    compare("BUILD_REPORT in process, typical values (us)", 50, 0);
+    for (std::size_t bytes : {std::size_t(1) << 10, std::size_t(64) << 10, std::size_t(1) << 20}) {
+        seed(bytes);
+        compare("BUILD_REPORT, every value " + std::to_string(bytes >> 10) + " KB (us)",
+                bytes < (1 << 20) ? 10 : 1, bytes);
+    }
+}
