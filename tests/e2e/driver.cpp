@@ -315,7 +315,7 @@ std::string unixOutput(const std::string& commandLine) {
     if (unixCommand(commandLine + " > " + file) != 0)
         throw std::runtime_error("failed: " + commandLine);
     const std::string windowsFile = "Z:" + file;
-    std::string output = readFile(windowsFile);
+    std::string output = readFile(windowsFile).value_or("");
     DeleteFileA(windowsFile.c_str());
     return output;
 }
@@ -407,10 +407,10 @@ bool emptyClipboard() {
     return emptied;
 }
 
-std::string readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw std::runtime_error("cannot read " + path);
+        return std::nullopt;
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();

@@ -109,8 +109,8 @@ std::vector<Tool> toolsOf(HWND tooltip);
 std::optional<std::string> clipboardText();
 bool emptyClipboard();
 
-// Whole files, byte for byte.
-std::string readFile(const std::string& path);
+// Whole files, byte for byte; nothing when the file cannot be read.
+std::optional<std::string> readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view content);
 
 } // namespace e2e

@@ -30,22 +30,6 @@ ScratchFolder::~ScratchFolder() {
     RemoveDirectoryA(windowsPath_.c_str());
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
 namespace {
 
 std::vector<Level> fromTheButton(std::vector<Level> inner) {

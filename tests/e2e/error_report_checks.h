@@ -27,9 +27,6 @@ class ScratchFolder {
     std::string windowsPath_;
 };
 
-std::optional<std::string> readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-
 struct Level {
     std::string name;
     int line;

@@ -113,7 +113,7 @@ struct Host {
         DWORD_PTR result = 0;
         if (!SendMessageTimeoutA(target, message, what, argument, SMTO_ABORTIFHUNG, 5000, &result))
             return {};
-        return readFile(answer);
+        return readFile(answer).value_or("");
     }
     // The probe's line for a child of the target, without the handle.
     std::string childLine(HWND target, HWND childWindow) const {
