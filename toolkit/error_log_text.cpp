@@ -1,6 +1,6 @@
 #include "error_log_text.h"
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -12,11 +12,14 @@ constexpr std::string_view styleBlock =
     "normal;text-transform: none;text-decoration: none;}</style>";
 static_assert(styleBlock.size() == 402);
 
+// As printf's "%02d", without printf, which would bring its whole formatter (about 25 KB).
+std::string twoDigits(int value) {
+    const std::string digits = std::to_string(value % 100);
+    return digits.size() < 2 ? '0' + digits : digits;
+}
+
 std::string twoDigits(int a, char separator1, int b, char separator2, int c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d%c%02d%c%02d", a % 100, separator1, b % 100, separator2,
-                  c % 100);
-    return text;
+    return twoDigits(a) + separator1 + twoDigits(b) + separator2 + twoDigits(c);
 }
 
 std::string dateAndTime(const LocalTime& time) {
