@@ -48,28 +48,35 @@ std::string TReg32::Get(std::string_view name, std::string_view defaultText,
         return text;
     }
     const std::string valueName(name);
-    DWORD size = 0;
-    LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size);
-    while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
-        // On a retry the value grew after its size was asked: what was read of it goes first.
-        secureWipe(text);
-        text.resize(size);
-        DWORD returned = size;
-        status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
-                                  reinterpret_cast<BYTE*>(text.data()), &returned);
-        if (status == ERROR_SUCCESS) {
-            text.resize(std::min(returned, size));
-            text.resize(std::min(text.find('\0'), text.size()));
-            return text;
-        }
+    // One query per value as a rule: the data goes straight into a buffer the reader keeps, big
+    // enough for the largest value read so far. Asking for the size first would double the
+    // calls, and under Wine the ANSI size query of a string converts the whole data once more.
+    if (buffer_.empty())
+        buffer_.resize(initialBufferSize);
+    DWORD returned = static_cast<DWORD>(buffer_.size());
+    LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(buffer_.data()), &returned);
+    while (status == ERROR_MORE_DATA) {
         // The needed size; growing regardless guards against asking twice with the same size.
-        size = std::max(returned, size * 2 + 1);
+        const std::size_t size = std::max<std::size_t>(returned, buffer_.size() * 2 + 1);
+        secureWipe(buffer_);
+        buffer_.resize(size);
+        returned = static_cast<DWORD>(buffer_.size());
+        status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(buffer_.data()), &returned);
     }
-    secureWipe(text);
+    if (status == ERROR_SUCCESS) {
+        const std::string_view data(buffer_.data(),
+                                    std::min<std::size_t>(returned, buffer_.size()));
+        text = data.substr(0, std::min(data.find('\0'), data.size()));
+        secureWipe(buffer_.data(), data.size());
+    }
     return text;
 }
 
 void TReg32::Close(std::source_location from) {
     NativeRoutine level("TREG32:CLOSE", from);
     key_.reset();
+    secureWipe(buffer_);
+    buffer_.shrink_to_fit();
 }

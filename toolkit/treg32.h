@@ -33,4 +33,6 @@ class TReg32 : public RegistryReader {
   private:
     bool lError_;
     toolkit::ScopedKey key_;
+    static constexpr std::size_t initialBufferSize = 4096;
+    std::string buffer_; // the last value's data, wiped after each read
 };
