@@ -31,6 +31,9 @@ int runs() {
 std::string baselinePath() {
     return buildDir() + "\\bench_baseline.exe";
 }
+std::string plainBaselinePath() {
+    return buildDir() + "\\bench_baseline_plain.exe";
+}
 
 // Typical contents: every value a path or a name of a few dozen bytes.
 fuzz::RegistryCase typicalRegistry() {
@@ -105,7 +108,7 @@ struct Started {
     double micros = 0;
 };
 
-Started start(const std::string& exe) {
+Started begin(const std::string& exe) {
     Started s;
     const auto t0 = now();
     s.process = std::make_unique<Process>(exe);
@@ -156,29 +159,33 @@ double peakWorkingSetKB(const Process& p) {
 
 Table table;
 
-// Start-up, and the peak working set after one report, of fresh processes, A B A B ...
-void startUpAndFootprint(const std::string& product, const std::string& baseline,
-                         const std::string& expected) {
-    Samples startA, startB, peakA, peakB;
+// Start-up, and the peak working set after one report, of fresh processes, A B C A B C ...:
+// the product, the baseline with the product's manifest (Common Controls 6, as the product
+// must have), and the same baseline without it, which shows what the manifest itself costs.
+void startUpAndFootprint(const std::string& product, const std::string& expected) {
+    const std::string sides[] = {product, baselinePath(), plainBaselinePath()};
+    Samples start[3], peak[3];
     for (int i = 0; i <= runs(); ++i) {
-        for (int side = 0; side < 2; ++side) {
-            Started s = start(side == 0 ? product : baseline);
+        for (int side = 0; side < 3; ++side) {
+            Started s = begin(sides[side]);
             report(s, expected);
-            const double peak = peakWorkingSetKB(*s.process);
+            const double peakKB = peakWorkingSetKB(*s.process);
             stop(s);
             if (i == 0)
                 continue; // the first run of each warms the caches
-            (side == 0 ? startA : startB).push_back(s.micros / 1000.0);
-            (side == 0 ? peakA : peakB).push_back(peak);
+            start[side].push_back(s.micros / 1000.0);
+            peak[side].push_back(peakKB);
         }
     }
-    table.add("start-up to idle main window (ms)", startA, startB, 1.10);
-    table.add("peak working set after one report (KB)", peakA, peakB, 1.20);
+    table.add("start-up to idle main window (ms)", start[0], start[1], 1.10);
+    table.add("  against the baseline without visual styles", start[0], start[2], 0);
+    table.add("peak working set after one report (KB)", peak[0], peak[1], 1.20);
+    table.add("  against the baseline without visual styles", peak[0], peak[2], 0);
 }
 
 void reportLatency(const std::string& product, const std::string& baseline,
                    const std::string& expected) {
-    Started a = start(product), b = start(baseline);
+    Started a = begin(product), b = begin(baseline);
     Samples latencyA, latencyB;
     for (int i = 0; i <= runs(); ++i) {
         const double ta = report(a, expected);
@@ -217,7 +224,7 @@ int main() {
         std::printf("Fennoria6Diag (x86-64) against plain Win32 baselines under wine64, %d runs "
                     "of each side, interleaved; medians\n\n",
                     runs());
-        startUpAndFootprint(product, baselinePath(), expected);
+        startUpAndFootprint(product, expected);
         reportLatency(product, baselinePath(), expected);
         inProcessReport(table, runs(), [](std::size_t bytes) {
             fuzz::seedRegistry(bytes ? registryOfValueSize(bytes) : typicalRegistry());
