@@ -58,9 +58,11 @@ void bareCalls() {
             throw std::runtime_error("RegCreateKeyExA failed");
         for (int i = 0; i < count; ++i) {
             DWORD size = static_cast<DWORD>(buffer.size());
-            if (RegQueryValueExA(key, names[i], nullptr, nullptr, buffer.data(), &size) ==
+            // Every value is there: a failed query would make the floor look lower than it is.
+            if (RegQueryValueExA(key, names[i], nullptr, nullptr, buffer.data(), &size) !=
                 ERROR_SUCCESS)
-                sink += size;
+                throw std::runtime_error(std::string("RegQueryValueExA failed for ") + names[i]);
+            sink += size;
         }
         RegCloseKey(key);
     };
