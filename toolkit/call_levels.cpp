@@ -4,19 +4,24 @@
 
 namespace {
 
+struct Active {
+    CallLevel level;
+    bool native; // a native routine keeps line 0 whatever it calls
+};
+
 struct LevelStack {
-    std::vector<CallLevel> levels;
+    std::vector<Active> levels;
     bool frozen = false; // an exception is on its way to the handler
 };
 
 thread_local LevelStack stack;
 
-void enter(std::string_view name, int line, std::source_location from) {
+void enter(std::string_view name, int line, std::source_location from, bool native) {
     if (stack.frozen)
         return;
-    if (from.line() != 0 && !stack.levels.empty())
-        stack.levels.back().line = static_cast<int>(from.line());
-    stack.levels.push_back({name, line});
+    if (from.line() != 0 && !stack.levels.empty() && !stack.levels.back().native)
+        stack.levels.back().level.line = static_cast<int>(from.line());
+    stack.levels.push_back({{name, line}, native});
 }
 
 void leave(int uncaughtAtEntry) {
@@ -30,22 +35,21 @@ void leave(int uncaughtAtEntry) {
 
 Procedure::Procedure(std::string_view name, std::source_location from, std::source_location here)
     : uncaught_(std::uncaught_exceptions()) {
-    enter(name, static_cast<int>(here.line()), from);
+    enter(name, static_cast<int>(here.line()), from, false);
 }
 
-Procedure::~Procedure() {
-    leave(uncaught_);
-}
+Procedure::~Procedure() { leave(uncaught_); }
 
 NativeRoutine::NativeRoutine(std::string_view name, std::source_location from)
     : uncaught_(std::uncaught_exceptions()) {
-    enter(name, 0, from);
+    enter(name, 0, from, true);
 }
 
-NativeRoutine::~NativeRoutine() {
-    leave(uncaught_);
-}
+NativeRoutine::~NativeRoutine() { leave(uncaught_); }
 
 std::vector<CallLevel> currentLevels() {
-    return {stack.levels.rbegin(), stack.levels.rend()};
+    std::vector<CallLevel> levels;
+    for (auto it = stack.levels.rbegin(); it != stack.levels.rend(); ++it)
+        levels.push_back(it->level);
+    return levels;
 }

@@ -4,6 +4,7 @@
 #include "failing_program_lines.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 using namespace e2e;
 
@@ -89,6 +90,45 @@ TEST(ErrorReport, SimultaneousFailuresKeepEveryEntryWhole) {
     }
     CloseHandle(go);
     CloseHandle(ready);
+}
+
+// The real program's report button, failing in the report window's define: the call lines run
+// from the toolkit operation through the program's procedures and the button's action to MAIN.
+TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
+    ScratchFolder folder;
+    Process program(buildDir() + "\\report_failure_program.exe", folder.windowsPath());
+    HWND main = waitForWindow(program, "Fennoria 6 Diagnose Tool");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(waitUntil([&] {
+        for (HWND hwnd : topLevelWindows(program.pid()))
+            if (text(hwnd) == "Taken")
+                return true;
+        return false;
+    })) << "the report window's name was not taken";
+    PostMessageA(child(main, "Button", "Fennoria 6 Infos holen"), BM_CLICK, 0, 0);
+
+    HWND box = waitForWindowOfClass(program, "#32770");
+    ASSERT_TRUE(box) << "no stop message";
+    EXPECT_EQ(text(box), "Program Error");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), main);
+    const std::string stopText = text(GetDlgItem(box, 0xFFFF));
+    static const std::regex expected("[^\r\n]+MiniGUI[^\r\n]+\r\n"
+                                     "Window: Form_2 already defined\\. Program Terminated\r\n\r\n"
+                                     "Called from _DEFINEMODALWINDOW\\(0\\)\r\n"
+                                     "Called from MODAL_CLICK\\([1-9][0-9]*\\)\r\n"
+                                     "Called from REG_1\\([1-9][0-9]*\\)\r\n"
+                                     "Called from \\(b\\)MAIN\\([1-9][0-9]*\\)\r\n"
+                                     "Called from _ACTIVATEWINDOW\\(0\\)\r\n"
+                                     "Called from MAIN\\([1-9][0-9]*\\)\r\n");
+    EXPECT_TRUE(std::regex_match(stopText, expected)) << stopText;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.waitExit(), 0u);
+
+    const std::string log = maskDateAndTime(readFile(folder.log()).value_or("(none)"));
+    const std::string callLines = stopText.substr(stopText.find("Called from"));
+    EXPECT_NE(log.find(std::regex_replace(callLines, std::regex("\r\n"), "\r\n<BR>\r\n")),
+              std::string::npos)
+        << log;
 }
 
 } // namespace
