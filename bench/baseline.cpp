@@ -1,8 +1,11 @@
 // The floor the product is measured against: the same job written plainly against Win32. One
 // window with two buttons; the first reads the 30 values with RegQueryValueExA and shows them in
 // one edit box in a window owned by the main one; the second, or closing, ends the program.
+#include "report_lines.h"
+
 #include <windows.h>
 
+#include <span>
 #include <string>
 
 namespace {
@@ -14,60 +17,21 @@ constexpr REGSAM view = KEY_WOW64_32KEY; // the keys the 32-bit program sees
 constexpr REGSAM view = 0;
 #endif
 
-struct Entry {
-    const char* name;
-    const char* label;
-};
-
-const Entry machineEntries[] = {
-    {"Database Name", "Database Name: "},
-    {"Addin Path", "Addin Path: "},
-    {"Installation Path", "Installation Path: "},
-    {"Local Data Path", "Local Data Path: "},
-    {"Server Name", "Server Name: "},
-};
-const Entry userEntries[] = {
-    {"Addin Path", "Addin Path: "},
-    {"Base Map Path", "Base Map Path: "},
-    {"Back Bitmap", "Back Bitmap: "},
-    {"Current Admin Type", "Current Admin Type: "},
-    {"Current Classification", "Current Classification: "},
-    {"Cut Off Date", "Cut Off Date: "},
-    {"Database Password", "Database Password: "},
-    {"Database Path", "Database Path: "},
-    {"Dict Images Path", "Dict Images Path: "},
-    {"DTD Path", "DTD Path: "},
-    {"Help Path", "Help Path: "},
-    {"Import Template Path", "Import Template  Path: "},
-    {"Last User", "Last User: "},
-    {"Locale Images File Path", "Locale Images File Path: "},
-    {"Map File Path", "Map File Path: "},
-    {"Object Sheet File Path", "Object Sheet File Path: "},
-    {"Place Card Survey", "Place Card Survey: "},
-    {"Polygon Filter Path", "Polygon Filter Path: "},
-    {"Report Path", "Report Path: "},
-    {"Report Template Path", "Report Template Path: "},
-    {"Rucksack Path", "Rucksack Path: "},
-    {"Site ID", "Site ID: "},
-    {"Snapshot Path", "Snapshot Path: "},
-    {"Spatial Ref System", "Spatial Ref System: "},
-    {"Species Card Survey", "Species Card Survey: "},
-};
-
 HWND mainWindow, reportWindow;
 HFONT font;
 bool reportOpen;
 
-void appendKey(std::string& text, HKEY root, const char* path, const Entry* entries, int count) {
+void appendKey(std::string& text, HKEY root, const char* path,
+               std::span<const fuzz::Line> entries) {
     HKEY key;
     if (RegCreateKeyExA(root, path, 0, nullptr, 0, MAXIMUM_ALLOWED | view, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
         key = nullptr;
     static char data[4096];
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         DWORD size = sizeof data - 1;
         text += entries[i].label;
-        if (key && RegQueryValueExA(key, entries[i].name, nullptr, nullptr,
+        if (key && RegQueryValueExA(key, entries[i].valueName, nullptr, nullptr,
                                     reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
             data[size] = '\0';
             if (i == 6 && root == HKEY_CURRENT_USER)
@@ -83,10 +47,11 @@ void appendKey(std::string& text, HKEY root, const char* path, const Entry* entr
 
 void showReport() {
     std::string text = "LOCAL MACHINE: \r\n";
-    appendKey(text, HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6", machineEntries, 5);
+    appendKey(text, HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6",
+              fuzz::machineLines);
     text += "CURRENT USER: \r\n";
     appendKey(text, HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings",
-              userEntries, 25);
+              fuzz::userLines);
 
     reportWindow =
         CreateWindowExA(0, "BaselineReport", "Fennoria 6 Info", WS_POPUP | WS_CAPTION | WS_SYSMENU,

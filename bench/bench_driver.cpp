@@ -5,6 +5,7 @@
 #include "pe_imports.h"
 #include "registry_case.h"
 #include "registry_seed.h"
+#include "report_lines.h"
 #include "timing.h"
 
 #include <psapi.h>
@@ -37,42 +38,15 @@ std::string plainBaselinePath() {
 
 // Typical contents: every value a path or a name of a few dozen bytes.
 fuzz::RegistryCase typicalRegistry() {
-    const char* const machine[] = {"Database Name", "Addin Path", "Installation Path",
-                                   "Local Data Path", "Server Name"};
-    const char* const user[] = {"Addin Path",
-                                "Base Map Path",
-                                "Back Bitmap",
-                                "Current Admin Type",
-                                "Current Classification",
-                                "Cut Off Date",
-                                "Database Password",
-                                "Database Path",
-                                "Dict Images Path",
-                                "DTD Path",
-                                "Help Path",
-                                "Import Template Path",
-                                "Last User",
-                                "Locale Images File Path",
-                                "Map File Path",
-                                "Object Sheet File Path",
-                                "Place Card Survey",
-                                "Polygon Filter Path",
-                                "Report Path",
-                                "Report Template Path",
-                                "Rucksack Path",
-                                "Site ID",
-                                "Snapshot Path",
-                                "Spatial Ref System",
-                                "Species Card Survey"};
     fuzz::RegistryCase c;
     auto value = [](const char* name) {
         return fuzz::Value{name, fuzz::REG_SZ_TYPE,
                            std::string("C:\\Program Files (x86)\\Quarby Software\\Fennoria 6\\") +
                                name + '\0'};
     };
-    for (const char* name : machine)
+    for (const auto& [name, label] : fuzz::machineLines)
         c.machine.values.push_back(value(name));
-    for (const char* name : user)
+    for (const auto& [name, label] : fuzz::userLines)
         c.user.values.push_back(value(name));
     return c;
 }

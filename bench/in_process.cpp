@@ -1,45 +1,17 @@
 #include "in_process.h"
 
 #include "report.h"
+#include "report_lines.h"
 #include "treg32.h"
 
 #include <windows.h>
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-const char* const machineNames[] = {"Database Name", "Addin Path", "Installation Path",
-                                    "Local Data Path", "Server Name"};
-const char* const userNames[] = {
-    "Addin Path",
-    "Base Map Path",
-    "Back Bitmap",
-    "Current Admin Type",
-    "Current Classification",
-    "Cut Off Date",
-    "Database Password",
-    "Database Path",
-    "Dict Images Path",
-    "DTD Path",
-    "Help Path",
-    "Import Template Path",
-    "Last User",
-    "Locale Images File Path",
-    "Map File Path",
-    "Object Sheet File Path",
-    "Place Card Survey",
-    "Polygon Filter Path",
-    "Report Path",
-    "Report Template Path",
-    "Rucksack Path",
-    "Site ID",
-    "Snapshot Path",
-    "Spatial Ref System",
-    "Species Card Survey",
-};
 
 std::size_t sink; // keeps the work from being optimised away
 
@@ -51,23 +23,24 @@ void buildReport() {
 // for any of them, and the close.
 void bareCalls() {
     static std::vector<BYTE> buffer((1 << 20) + 1);
-    auto readKey = [](HKEY root, const char* path, const char* const* names, int count) {
+    auto readKey = [](HKEY root, const char* path, std::span<const fuzz::Line> lines) {
         HKEY key;
         if (RegCreateKeyExA(root, path, 0, nullptr, 0, MAXIMUM_ALLOWED | KEY_WOW64_32KEY, nullptr,
                             &key, nullptr) != ERROR_SUCCESS)
             throw std::runtime_error("RegCreateKeyExA failed");
-        for (int i = 0; i < count; ++i) {
+        for (const fuzz::Line& line : lines) {
             DWORD size = static_cast<DWORD>(buffer.size());
             // Every value is there: a failed query would make the floor look lower than it is.
-            if (RegQueryValueExA(key, names[i], nullptr, nullptr, buffer.data(), &size) !=
+            if (RegQueryValueExA(key, line.valueName, nullptr, nullptr, buffer.data(), &size) !=
                 ERROR_SUCCESS)
-                throw std::runtime_error(std::string("RegQueryValueExA failed for ") + names[i]);
+                throw std::runtime_error(std::string("RegQueryValueExA failed for ") +
+                                         line.valueName);
             sink += size;
         }
         RegCloseKey(key);
     };
-    readKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6", machineNames, 5);
-    readKey(HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings", userNames, 25);
+    readKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6", fuzz::machineLines);
+    readKey(HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings", fuzz::userLines);
 }
 
 // One run: the mean time of the given number of repetitions, in microseconds.

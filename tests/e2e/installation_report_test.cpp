@@ -1,6 +1,7 @@
 // The installation report as the user gets it: the real registry of the test prefix is seeded,
 // "Fennoria 6 Infos holen" pressed, and the report read out of the report window.
 #include "driver.h"
+#include "empty_report.h"
 #include "registry_helpers.h"
 
 #include <gtest/gtest.h>
@@ -20,40 +21,8 @@ constexpr char stopText[] = "Error creating TReg32 object (-1)";
 const RegistryKey machineKey{HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6"};
 const RegistryKey userKey{HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings"};
 
-const std::string machineEmpty = "LOCAL MACHINE: \r\n"
-                                 "Database Name: \r\n"
-                                 "Addin Path: \r\n"
-                                 "Installation Path: \r\n"
-                                 "Local Data Path: \r\n"
-                                 "Server Name: \r\n";
-
-const std::string userEmpty = "CURRENT USER: \r\n"
-                              "Addin Path: \r\n"
-                              "Base Map Path: \r\n"
-                              "Back Bitmap: \r\n"
-                              "Current Admin Type: \r\n"
-                              "Current Classification: \r\n"
-                              "Cut Off Date: \r\n"
-                              "Database Password: \r\n"
-                              "Database Path: \r\n"
-                              "Dict Images Path: \r\n"
-                              "DTD Path: \r\n"
-                              "Help Path: \r\n"
-                              "Import Template  Path: \r\n"
-                              "Last User: \r\n"
-                              "Locale Images File Path: \r\n"
-                              "Map File Path: \r\n"
-                              "Object Sheet File Path: \r\n"
-                              "Place Card Survey: \r\n"
-                              "Polygon Filter Path: \r\n"
-                              "Report Path: \r\n"
-                              "Report Template Path: \r\n"
-                              "Rucksack Path: \r\n"
-                              "Site ID: \r\n"
-                              "Snapshot Path: \r\n"
-                              "Spatial Ref System: \r\n"
-                              "Species Card Survey: \r\n";
-
+const std::string machineEmpty(machineEmptyText);
+const std::string userEmpty(userEmptyText);
 const std::string emptyReport = machineEmpty + userEmpty;
 
 // The text with the entry line that starts with label given the shown value.

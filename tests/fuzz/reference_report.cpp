@@ -1,53 +1,13 @@
 // The report as the rules state it, written out plainly and on its own: labels copied from the
 // table, value text cut at the first zero byte, the password replaced by the mask.
 #include "registry_case.h"
+#include "report_lines.h"
 
 #include <cctype>
 
 namespace fuzz {
 
 namespace {
-
-struct Line {
-    const char* valueName;
-    const char* label;
-};
-
-const Line machineLines[] = {
-    {"Database Name", "Database Name: "},
-    {"Addin Path", "Addin Path: "},
-    {"Installation Path", "Installation Path: "},
-    {"Local Data Path", "Local Data Path: "},
-    {"Server Name", "Server Name: "},
-};
-
-const Line userLines[] = {
-    {"Addin Path", "Addin Path: "},
-    {"Base Map Path", "Base Map Path: "},
-    {"Back Bitmap", "Back Bitmap: "},
-    {"Current Admin Type", "Current Admin Type: "},
-    {"Current Classification", "Current Classification: "},
-    {"Cut Off Date", "Cut Off Date: "},
-    {"Database Password", "Database Password: "},
-    {"Database Path", "Database Path: "},
-    {"Dict Images Path", "Dict Images Path: "},
-    {"DTD Path", "DTD Path: "},
-    {"Help Path", "Help Path: "},
-    {"Import Template Path", "Import Template  Path: "},
-    {"Last User", "Last User: "},
-    {"Locale Images File Path", "Locale Images File Path: "},
-    {"Map File Path", "Map File Path: "},
-    {"Object Sheet File Path", "Object Sheet File Path: "},
-    {"Place Card Survey", "Place Card Survey: "},
-    {"Polygon Filter Path", "Polygon Filter Path: "},
-    {"Report Path", "Report Path: "},
-    {"Report Template Path", "Report Template Path: "},
-    {"Rucksack Path", "Rucksack Path: "},
-    {"Site ID", "Site ID: "},
-    {"Snapshot Path", "Snapshot Path: "},
-    {"Spatial Ref System", "Spatial Ref System: "},
-    {"Species Card Survey", "Species Card Survey: "},
-};
 
 bool sameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size())

@@ -1,6 +1,7 @@
 // The generator of registry contents: mostly small values of every type, a few large ones,
 // bytes of every kind, names in any letter case, values missing, keys absent or failing.
 #include "registry_case.h"
+#include "report_lines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,36 +17,6 @@ std::uint64_t Rng::next() {
 }
 
 namespace {
-
-const char* const machineNames[] = {"Database Name", "Addin Path", "Installation Path",
-                                    "Local Data Path", "Server Name"};
-const char* const userNames[] = {
-    "Addin Path",
-    "Base Map Path",
-    "Back Bitmap",
-    "Current Admin Type",
-    "Current Classification",
-    "Cut Off Date",
-    "Database Password",
-    "Database Path",
-    "Dict Images Path",
-    "DTD Path",
-    "Help Path",
-    "Import Template Path",
-    "Last User",
-    "Locale Images File Path",
-    "Map File Path",
-    "Object Sheet File Path",
-    "Place Card Survey",
-    "Polygon Filter Path",
-    "Report Path",
-    "Report Template Path",
-    "Rucksack Path",
-    "Site ID",
-    "Snapshot Path",
-    "Spatial Ref System",
-    "Species Card Survey",
-};
 
 enum class Bytes { text, nonZero, any, zeroHeavy };
 
@@ -220,8 +191,11 @@ Key makeKey(Rng& rng, const std::vector<std::string>& own, const std::vector<std
 
 RegistryCase makeCase(std::uint64_t seed, Limits limits) {
     Rng rng(seed);
-    const std::vector<std::string> machine(std::begin(machineNames), std::end(machineNames));
-    const std::vector<std::string> user(std::begin(userNames), std::end(userNames));
+    std::vector<std::string> machine, user;
+    for (const Line& line : machineLines)
+        machine.push_back(line.valueName);
+    for (const Line& line : userLines)
+        user.push_back(line.valueName);
     std::vector<std::string> userOnly, machineOnly;
     std::copy_if(user.begin(), user.end(), std::back_inserter(userOnly),
                  [](const std::string& n) { return n != "Addin Path"; });

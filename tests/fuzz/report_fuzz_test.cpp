@@ -2,6 +2,7 @@
 // case prints its seed; FUZZ_SEED=n runs that one case alone.
 #include "registry_case.h"
 #include "report.h"
+#include "report_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -80,39 +81,12 @@ Outcome runReport(const fuzz::RegistryCase& c) {
 
 // The calls the steps of the report make: one key open at a time, the empty text as default.
 Trace expectedTrace() {
-    const char* const machine[] = {"Database Name", "Addin Path", "Installation Path",
-                                   "Local Data Path", "Server Name"};
-    const char* const user[] = {"Addin Path",
-                                "Base Map Path",
-                                "Back Bitmap",
-                                "Current Admin Type",
-                                "Current Classification",
-                                "Cut Off Date",
-                                "Database Password",
-                                "Database Path",
-                                "Dict Images Path",
-                                "DTD Path",
-                                "Help Path",
-                                "Import Template Path",
-                                "Last User",
-                                "Locale Images File Path",
-                                "Map File Path",
-                                "Object Sheet File Path",
-                                "Place Card Survey",
-                                "Polygon Filter Path",
-                                "Report Path",
-                                "Report Template Path",
-                                "Rucksack Path",
-                                "Site ID",
-                                "Snapshot Path",
-                                "Spatial Ref System",
-                                "Species Card Survey"};
     Trace t{"Create 2147483650 SOFTWARE\\Quarby Software\\Fennoria 6"};
-    for (const char* name : machine)
+    for (const auto& [name, label] : fuzz::machineLines)
         t.push_back(std::string("Get ") + name + " default \"\"");
     t.push_back("Close");
     t.push_back("Create 2147483649 Software\\Quarby Software\\Fennoria 6\\Settings");
-    for (const char* name : user)
+    for (const auto& [name, label] : fuzz::userLines)
         t.push_back(std::string("Get ") + name + " default \"\"");
     t.push_back("Close");
     return t;

@@ -2,6 +2,8 @@
 // reader calls, failed keys and the password mask.
 #include "report.h"
 
+#include "empty_report.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -86,13 +88,6 @@ constexpr std::string_view machineFilled = "LOCAL MACHINE: \r\n"
                                            "Local Data Path: C:\\Fennoria\\Data\r\n"
                                            "Server Name: RECORDS01\r\n";
 
-constexpr std::string_view machineEmpty = "LOCAL MACHINE: \r\n"
-                                          "Database Name: \r\n"
-                                          "Addin Path: \r\n"
-                                          "Installation Path: \r\n"
-                                          "Local Data Path: \r\n"
-                                          "Server Name: \r\n";
-
 constexpr std::string_view userFilled = "CURRENT USER: \r\n"
                                         "Addin Path: D:\\User Addins\r\n"
                                         "Base Map Path: D:\\Maps\\Base\r\n"
@@ -120,33 +115,6 @@ constexpr std::string_view userFilled = "CURRENT USER: \r\n"
                                         "Spatial Ref System: EPSG:31467\r\n"
                                         "Species Card Survey: SCS\r\n";
 
-constexpr std::string_view userEmpty = "CURRENT USER: \r\n"
-                                       "Addin Path: \r\n"
-                                       "Base Map Path: \r\n"
-                                       "Back Bitmap: \r\n"
-                                       "Current Admin Type: \r\n"
-                                       "Current Classification: \r\n"
-                                       "Cut Off Date: \r\n"
-                                       "Database Password: \r\n"
-                                       "Database Path: \r\n"
-                                       "Dict Images Path: \r\n"
-                                       "DTD Path: \r\n"
-                                       "Help Path: \r\n"
-                                       "Import Template  Path: \r\n"
-                                       "Last User: \r\n"
-                                       "Locale Images File Path: \r\n"
-                                       "Map File Path: \r\n"
-                                       "Object Sheet File Path: \r\n"
-                                       "Place Card Survey: \r\n"
-                                       "Polygon Filter Path: \r\n"
-                                       "Report Path: \r\n"
-                                       "Report Template Path: \r\n"
-                                       "Rucksack Path: \r\n"
-                                       "Site ID: \r\n"
-                                       "Snapshot Path: \r\n"
-                                       "Spatial Ref System: \r\n"
-                                       "Species Card Survey: \r\n";
-
 struct SectionsCase {
     const char* name;
     std::optional<Values> machine, user;
@@ -155,10 +123,10 @@ struct SectionsCase {
 
 const SectionsCase sectionsCases[] = {
     {"AllValues", machineValues, userValues, machineFilled, userFilled},
-    {"KeysWithoutValues", Values{}, Values{}, machineEmpty, userEmpty},
-    {"MachineKeyFails", std::nullopt, userValues, machineEmpty, userFilled},
-    {"UserKeyFails", machineValues, std::nullopt, machineFilled, userEmpty},
-    {"BothKeysFail", std::nullopt, std::nullopt, machineEmpty, userEmpty},
+    {"KeysWithoutValues", Values{}, Values{}, machineEmptyText, userEmptyText},
+    {"MachineKeyFails", std::nullopt, userValues, machineEmptyText, userFilled},
+    {"UserKeyFails", machineValues, std::nullopt, machineFilled, userEmptyText},
+    {"BothKeysFail", std::nullopt, std::nullopt, machineEmptyText, userEmptyText},
 };
 
 void PrintTo(const SectionsCase& c, std::ostream* out) {

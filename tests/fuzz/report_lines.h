@@ -1,0 +1,49 @@
+// The report's entries as the rules list them, written out on the tests' side, apart from the
+// program's own table: the reference model, the generator of registry contents and the
+// benchmarks all read them from here.
+#pragma once
+
+namespace fuzz {
+
+struct Line {
+    const char* valueName;
+    const char* label;
+};
+
+inline constexpr Line machineLines[] = {
+    {"Database Name", "Database Name: "},
+    {"Addin Path", "Addin Path: "},
+    {"Installation Path", "Installation Path: "},
+    {"Local Data Path", "Local Data Path: "},
+    {"Server Name", "Server Name: "},
+};
+
+inline constexpr Line userLines[] = {
+    {"Addin Path", "Addin Path: "},
+    {"Base Map Path", "Base Map Path: "},
+    {"Back Bitmap", "Back Bitmap: "},
+    {"Current Admin Type", "Current Admin Type: "},
+    {"Current Classification", "Current Classification: "},
+    {"Cut Off Date", "Cut Off Date: "},
+    {"Database Password", "Database Password: "},
+    {"Database Path", "Database Path: "},
+    {"Dict Images Path", "Dict Images Path: "},
+    {"DTD Path", "DTD Path: "},
+    {"Help Path", "Help Path: "},
+    {"Import Template Path", "Import Template  Path: "},
+    {"Last User", "Last User: "},
+    {"Locale Images File Path", "Locale Images File Path: "},
+    {"Map File Path", "Map File Path: "},
+    {"Object Sheet File Path", "Object Sheet File Path: "},
+    {"Place Card Survey", "Place Card Survey: "},
+    {"Polygon Filter Path", "Polygon Filter Path: "},
+    {"Report Path", "Report Path: "},
+    {"Report Template Path", "Report Template Path: "},
+    {"Rucksack Path", "Rucksack Path: "},
+    {"Site ID", "Site ID: "},
+    {"Snapshot Path", "Snapshot Path: "},
+    {"Spatial Ref System", "Spatial Ref System: "},
+    {"Species Card Survey", "Species Card Survey: "},
+};
+
+} // namespace fuzz
