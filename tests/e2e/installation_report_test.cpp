@@ -1,8 +1,8 @@
 // The installation report as the user gets it: the real registry of the test prefix is seeded,
 // "Fennoria 6 Infos holen" pressed, and the report read out of the report window.
 #include "driver.h"
-#include "empty_report.h"
 #include "registry_helpers.h"
+#include "sample_report.h"
 
 #include <gtest/gtest.h>
 
@@ -101,75 +101,14 @@ class InstallationReport : public testing::Test {
 };
 
 TEST_F(InstallationReport, AllThirtyValuesInTableOrder) {
-    setString(machineKey, "Database Name", "FENNORIA");
-    setString(machineKey, "Addin Path", "C:\\Fennoria\\Addins");
-    setString(machineKey, "Installation Path", "C:\\Program Files\\Fennoria 6");
-    setString(machineKey, "Local Data Path", "C:\\Fennoria\\Data");
-    setString(machineKey, "Server Name", "RECORDS01");
-    const char* const user[][2] = {
-        {"Addin Path", "D:\\User Addins"},
-        {"Base Map Path", "D:\\Maps\\Base"},
-        {"Back Bitmap", "back.bmp"},
-        {"Current Admin Type", "2"},
-        {"Current Classification", "Standard"},
-        {"Cut Off Date", "2007-11-14"},
-        {"Database Password", "s3cr3t"},
-        {"Database Path", "D:\\Db"},
-        {"Dict Images Path", "D:\\Dict"},
-        {"DTD Path", "D:\\Dtd"},
-        {"Help Path", "D:\\Help"},
-        {"Import Template Path", "D:\\Import"},
-        {"Last User", "m\xFCller"},
-        {"Locale Images File Path", "D:\\Locale.img"},
-        {"Map File Path", "D:\\Maps\\map.dat"},
-        {"Object Sheet File Path", "D:\\Sheets\\object.xml"},
-        {"Place Card Survey", "PCS"},
-        {"Polygon Filter Path", "D:\\Filter"},
-        {"Report Path", "D:\\Reports"},
-        {"Report Template Path", "D:\\Reports\\Templates"},
-        {"Rucksack Path", "D:\\Rucksack"},
-        {"Site ID", "42"},
-        {"Snapshot Path", "D:\\Snap"},
-        {"Spatial Ref System", "EPSG:31467"},
-        {"Species Card Survey", "SCS"},
-    };
-    for (const auto& [name, value] : user)
+    for (const auto& [name, value] : machineSample)
+        setString(machineKey, name, value);
+    for (const auto& [name, value] : userSample)
         setString(userKey, name, value);
 
     Program program;
     const std::string report = program.pressForReport();
-    EXPECT_EQ(report, "LOCAL MACHINE: \r\n"
-                      "Database Name: FENNORIA\r\n"
-                      "Addin Path: C:\\Fennoria\\Addins\r\n"
-                      "Installation Path: C:\\Program Files\\Fennoria 6\r\n"
-                      "Local Data Path: C:\\Fennoria\\Data\r\n"
-                      "Server Name: RECORDS01\r\n"
-                      "CURRENT USER: \r\n"
-                      "Addin Path: D:\\User Addins\r\n"
-                      "Base Map Path: D:\\Maps\\Base\r\n"
-                      "Back Bitmap: back.bmp\r\n"
-                      "Current Admin Type: 2\r\n"
-                      "Current Classification: Standard\r\n"
-                      "Cut Off Date: 2007-11-14\r\n"
-                      "Database Password: ********\r\n"
-                      "Database Path: D:\\Db\r\n"
-                      "Dict Images Path: D:\\Dict\r\n"
-                      "DTD Path: D:\\Dtd\r\n"
-                      "Help Path: D:\\Help\r\n"
-                      "Import Template  Path: D:\\Import\r\n"
-                      "Last User: m\xFCller\r\n"
-                      "Locale Images File Path: D:\\Locale.img\r\n"
-                      "Map File Path: D:\\Maps\\map.dat\r\n"
-                      "Object Sheet File Path: D:\\Sheets\\object.xml\r\n"
-                      "Place Card Survey: PCS\r\n"
-                      "Polygon Filter Path: D:\\Filter\r\n"
-                      "Report Path: D:\\Reports\r\n"
-                      "Report Template Path: D:\\Reports\\Templates\r\n"
-                      "Rucksack Path: D:\\Rucksack\r\n"
-                      "Site ID: 42\r\n"
-                      "Snapshot Path: D:\\Snap\r\n"
-                      "Spatial Ref System: EPSG:31467\r\n"
-                      "Species Card Survey: SCS\r\n");
+    EXPECT_EQ(report, std::string(machineFilledText) + std::string(userFilledText));
 }
 
 // One value of the user key, stored as the case says, and what its entry shows.

@@ -2,11 +2,12 @@
 // reader calls, failed keys and the password mask.
 #include "report.h"
 
-#include "empty_report.h"
+#include "sample_report.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -45,75 +46,15 @@ struct FakeRegistry {
     };
 };
 
-const Values machineValues{
-    {"Database Name", "FENNORIA"},
-    {"Addin Path", "C:\\Fennoria\\Addins"},
-    {"Installation Path", "C:\\Program Files\\Fennoria 6"},
-    {"Local Data Path", "C:\\Fennoria\\Data"},
-    {"Server Name", "RECORDS01"},
-};
+Values valuesOf(std::span<const SampleValue> sample) {
+    Values values;
+    for (const auto& [name, value] : sample)
+        values.emplace(name, value);
+    return values;
+}
 
-const Values userValues{
-    {"Addin Path", "D:\\User Addins"},
-    {"Base Map Path", "D:\\Maps\\Base"},
-    {"Back Bitmap", "back.bmp"},
-    {"Current Admin Type", "2"},
-    {"Current Classification", "Standard"},
-    {"Cut Off Date", "2007-11-14"},
-    {"Database Password", "s3cr3t"},
-    {"Database Path", "D:\\Db"},
-    {"Dict Images Path", "D:\\Dict"},
-    {"DTD Path", "D:\\Dtd"},
-    {"Help Path", "D:\\Help"},
-    {"Import Template Path", "D:\\Import"},
-    {"Last User", "m\xFCller"},
-    {"Locale Images File Path", "D:\\Locale.img"},
-    {"Map File Path", "D:\\Maps\\map.dat"},
-    {"Object Sheet File Path", "D:\\Sheets\\object.xml"},
-    {"Place Card Survey", "PCS"},
-    {"Polygon Filter Path", "D:\\Filter"},
-    {"Report Path", "D:\\Reports"},
-    {"Report Template Path", "D:\\Reports\\Templates"},
-    {"Rucksack Path", "D:\\Rucksack"},
-    {"Site ID", "42"},
-    {"Snapshot Path", "D:\\Snap"},
-    {"Spatial Ref System", "EPSG:31467"},
-    {"Species Card Survey", "SCS"},
-};
-
-constexpr std::string_view machineFilled = "LOCAL MACHINE: \r\n"
-                                           "Database Name: FENNORIA\r\n"
-                                           "Addin Path: C:\\Fennoria\\Addins\r\n"
-                                           "Installation Path: C:\\Program Files\\Fennoria 6\r\n"
-                                           "Local Data Path: C:\\Fennoria\\Data\r\n"
-                                           "Server Name: RECORDS01\r\n";
-
-constexpr std::string_view userFilled = "CURRENT USER: \r\n"
-                                        "Addin Path: D:\\User Addins\r\n"
-                                        "Base Map Path: D:\\Maps\\Base\r\n"
-                                        "Back Bitmap: back.bmp\r\n"
-                                        "Current Admin Type: 2\r\n"
-                                        "Current Classification: Standard\r\n"
-                                        "Cut Off Date: 2007-11-14\r\n"
-                                        "Database Password: ********\r\n"
-                                        "Database Path: D:\\Db\r\n"
-                                        "Dict Images Path: D:\\Dict\r\n"
-                                        "DTD Path: D:\\Dtd\r\n"
-                                        "Help Path: D:\\Help\r\n"
-                                        "Import Template  Path: D:\\Import\r\n"
-                                        "Last User: m\xFCller\r\n"
-                                        "Locale Images File Path: D:\\Locale.img\r\n"
-                                        "Map File Path: D:\\Maps\\map.dat\r\n"
-                                        "Object Sheet File Path: D:\\Sheets\\object.xml\r\n"
-                                        "Place Card Survey: PCS\r\n"
-                                        "Polygon Filter Path: D:\\Filter\r\n"
-                                        "Report Path: D:\\Reports\r\n"
-                                        "Report Template Path: D:\\Reports\\Templates\r\n"
-                                        "Rucksack Path: D:\\Rucksack\r\n"
-                                        "Site ID: 42\r\n"
-                                        "Snapshot Path: D:\\Snap\r\n"
-                                        "Spatial Ref System: EPSG:31467\r\n"
-                                        "Species Card Survey: SCS\r\n";
+const Values machineValues = valuesOf(machineSample);
+const Values userValues = valuesOf(userSample);
 
 struct SectionsCase {
     const char* name;
@@ -122,10 +63,10 @@ struct SectionsCase {
 };
 
 const SectionsCase sectionsCases[] = {
-    {"AllValues", machineValues, userValues, machineFilled, userFilled},
+    {"AllValues", machineValues, userValues, machineFilledText, userFilledText},
     {"KeysWithoutValues", Values{}, Values{}, machineEmptyText, userEmptyText},
-    {"MachineKeyFails", std::nullopt, userValues, machineEmptyText, userFilled},
-    {"UserKeyFails", machineValues, std::nullopt, machineFilled, userEmptyText},
+    {"MachineKeyFails", std::nullopt, userValues, machineEmptyText, userFilledText},
+    {"UserKeyFails", machineValues, std::nullopt, machineFilledText, userEmptyText},
     {"BothKeysFail", std::nullopt, std::nullopt, machineEmptyText, userEmptyText},
 };
 
