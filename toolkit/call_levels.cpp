@@ -38,14 +38,18 @@ Procedure::Procedure(std::string_view name, std::source_location from, std::sour
     enter(name, static_cast<int>(here.line()), from, false);
 }
 
-Procedure::~Procedure() { leave(uncaught_); }
+Procedure::~Procedure() {
+    leave(uncaught_);
+}
 
 NativeRoutine::NativeRoutine(std::string_view name, std::source_location from)
     : uncaught_(std::uncaught_exceptions()) {
     enter(name, 0, from, true);
 }
 
-NativeRoutine::~NativeRoutine() { leave(uncaught_); }
+NativeRoutine::~NativeRoutine() {
+    leave(uncaught_);
+}
 
 std::vector<CallLevel> currentLevels() {
     std::vector<CallLevel> levels;
