@@ -1,7 +1,6 @@
 #include "report_window.h"
 
 #include "call_levels.h"
-
 #include "gui.h"
 
 void MODAL_CLICK(std::string_view T1, std::source_location from) {
