@@ -4,6 +4,7 @@
 #include "window_close.h"
 #include "window_table.h"
 
+#include <stdexcept>
 #include <string>
 
 using namespace toolkit;
@@ -14,8 +15,10 @@ void runMessageLoop() {
     MSG msg;
     BOOL result;
     while ((result = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+        // Not for a loop over all of the thread's windows: a failure of the system itself, which
+        // is reported rather than taken for the end of the loop.
         if (result == -1)
-            return;
+            throw std::runtime_error("GetMessageA failed: " + std::to_string(GetLastError()));
         // Keyboard input passes first through its window's dialog navigation.
         HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
         if (root && windowTable().find(root) && IsDialogMessageA(root, &msg))
