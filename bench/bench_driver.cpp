@@ -20,10 +20,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr char mainTitle[] = "Fennoria 6 Diagnose Tool";
-constexpr char reportTitle[] = "Fennoria 6 Info";
-constexpr char reportCaption[] = "Fennoria 6 Infos holen";
-
 int runs() {
     const char* n = std::getenv("BENCH_RUNS");
     return std::max(20, n ? std::atoi(n) : 21);

@@ -27,6 +27,13 @@ template <class Condition> bool waitUntil(Condition condition, Millis timeout = 
     return true;
 }
 
+// The program's own texts, as the tests look for its windows and buttons.
+inline constexpr char mainTitle[] = "Fennoria 6 Diagnose Tool";
+inline constexpr char reportCaption[] = "Fennoria 6 Infos holen";
+inline constexpr char closeCaption[] = "Schlie\xDF"
+                                       "en";
+inline constexpr char reportTitle[] = "Fennoria 6 Info";
+
 // The folder of the test program, where the program under test is built too.
 std::string buildDir();
 std::string programPath();
@@ -81,6 +88,10 @@ HWND iconControl(HWND box);
 // How many pixels of the window on the screen differ from the system icon (IDI_WARNING …) drawn
 // on the window's background; 0 when it shows that icon.
 long pixelsUnlikeIcon(HWND hwnd, LPCSTR systemIcon);
+
+// The text of the report window that is open or opening, read once it shows; the window is then
+// closed and the main window enabled again. Throws when any of that does not happen.
+std::string takeReport(const Process& process, HWND main, Millis timeout = 20s);
 
 // Runs xdotool with the arguments on the test display and waits for it; its exit status.
 int xdotool(const std::string& arguments);

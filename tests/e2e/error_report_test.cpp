@@ -97,7 +97,7 @@ TEST(ErrorReport, SimultaneousFailuresKeepEveryEntryWhole) {
 TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
     ScratchFolder folder;
     Process program(buildDir() + "\\report_failure_program.exe", folder.windowsPath());
-    HWND main = waitForWindow(program, "Fennoria 6 Diagnose Tool");
+    HWND main = waitForWindow(program, mainTitle);
     ASSERT_TRUE(main);
     ASSERT_TRUE(waitUntil([&] {
         for (HWND hwnd : topLevelWindows(program.pid()))
@@ -105,7 +105,7 @@ TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
                 return true;
         return false;
     })) << "the report window's name was not taken";
-    PostMessageA(child(main, "Button", "Fennoria 6 Infos holen"), BM_CLICK, 0, 0);
+    PostMessageA(child(main, "Button", reportCaption), BM_CLICK, 0, 0);
 
     HWND box = waitForWindowOfClass(program, "#32770");
     ASSERT_TRUE(box) << "no stop message";

@@ -13,9 +13,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr char mainTitle[] = "Fennoria 6 Diagnose Tool";
-constexpr char reportCaption[] = "Fennoria 6 Infos holen";
-constexpr char reportTitle[] = "Fennoria 6 Info";
 constexpr char stopText[] = "Error creating TReg32 object (-1)";
 
 const RegistryKey machineKey{HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6"};
@@ -67,19 +64,9 @@ class Program {
 
     // The report in the report window, read once it shows; the window is closed again.
     std::string report() const {
-        HWND window = waitForWindow(process_, reportTitle, 20s);
-        if (!window)
-            throw std::runtime_error("no report window");
         EXPECT_EQ(waitForWindowOfClass(process_, "#32770", 0ms), nullptr)
             << "a message box beside the report";
-        HWND edit = child(window, "Edit");
-        if (!edit)
-            throw std::runtime_error("no edit box in the report window");
-        std::string shown = text(edit);
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        if (!waitUntil([&] { return !IsWindow(window) && IsWindowEnabled(main_); }))
-            throw std::runtime_error("the report window did not close");
-        return shown;
+        return takeReport(process_, main_);
     }
 
     std::string pressForReport() const {

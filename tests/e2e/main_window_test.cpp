@@ -10,11 +10,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr char mainTitle[] = "Fennoria 6 Diagnose Tool";
-constexpr char reportCaption[] = "Fennoria 6 Infos holen";
-constexpr char closeCaption[] = "Schlie\xDF"
-                                "en";
-
 struct MainWindow {
     Process process;
     HWND hwnd = waitForWindow(process, mainTitle);
@@ -50,8 +45,7 @@ TEST(MainWindow, IsDeclaredAsStated) {
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0], w.report);
     EXPECT_EQ(buttons[1], w.close);
-    EXPECT_EQ(text(w.close), std::string("Schlie\xDF"
-                                         "en"));
+    EXPECT_EQ(text(w.close), closeCaption);
     for (HWND button : buttons) {
         EXPECT_EQ(className(button), "Button");
         EXPECT_EQ(style(button), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY);

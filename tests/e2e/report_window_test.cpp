@@ -16,8 +16,6 @@ using namespace e2e;
 namespace {
 
 constexpr char hostTitle[] = "Report Window Host";
-constexpr char mainTitle[] = "Fennoria 6 Diagnose Tool";
-constexpr char reportTitle[] = "Fennoria 6 Info";
 constexpr char tooltipText[] = "Markierten Text mit Strg-C kopieren";
 constexpr unsigned inputLimit = 64738;
 

@@ -18,7 +18,7 @@ constexpr int actionsPerBurst = 150;
 
 HWND reportWindow(const Process& p) {
     for (HWND hwnd : topLevelWindows(p.pid()))
-        if (IsWindowVisible(hwnd) && text(hwnd) == "Fennoria 6 Info")
+        if (IsWindowVisible(hwnd) && text(hwnd) == reportTitle)
             return hwnd;
     return nullptr;
 }
@@ -59,12 +59,10 @@ TEST(Hammer, BurstsOfClicksAndCloseRequestsLeaveTheProgramReady) {
     fuzz::seedRegistry(contents);
 
     Process process;
-    HWND main = waitForWindow(process, "Fennoria 6 Diagnose Tool");
+    HWND main = waitForWindow(process, mainTitle);
     ASSERT_TRUE(main);
-    HWND reportButton = child(main, "Button", "Fennoria 6 Infos holen");
-    HWND closeButton = child(main, "Button",
-                             "Schlie\xDF"
-                             "en");
+    HWND reportButton = child(main, "Button", reportCaption);
+    HWND closeButton = child(main, "Button", closeCaption);
     ASSERT_TRUE(reportButton && closeButton);
     const auto windowsAtStart = topLevelWindows(process.pid());
 
@@ -118,7 +116,7 @@ TEST(Hammer, BurstsOfClicksAndCloseRequestsLeaveTheProgramReady) {
         << focusOf(process);
 
     PostMessageA(reportButton, BM_CLICK, 0, 0);
-    HWND report = waitForWindow(process, "Fennoria 6 Info");
+    HWND report = waitForWindow(process, reportTitle);
     ASSERT_TRUE(report);
     EXPECT_EQ(text(child(report, "Edit")), fuzz::expectedReport(contents, fuzz::programMask));
 }

@@ -47,20 +47,13 @@ SIZE_T privateBytes(const Process& process) {
 struct Host {
     explicit Host(const std::string& arguments = {}) : process(hostPath(), {}, arguments) {}
     Process process;
-    HWND main = waitForWindow(process, "Fennoria 6 Diagnose Tool");
-    HWND button = main ? child(main, "Button", "Fennoria 6 Infos holen") : nullptr;
+    HWND main = waitForWindow(process, mainTitle);
+    HWND button = main ? child(main, "Button", reportCaption) : nullptr;
 
     // One report opened by the button and closed by a close request; its text.
     std::string report() {
         PostMessageA(button, BM_CLICK, 0, 0);
-        HWND window = waitForWindow(process, "Fennoria 6 Info");
-        if (!window)
-            throw std::runtime_error("no report window");
-        const std::string shown = text(child(window, "Edit"));
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        if (!waitUntil([&] { return !IsWindow(window) && IsWindowEnabled(main); }))
-            throw std::runtime_error("the report window stays");
-        return shown;
+        return takeReport(process, main);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
 
 using namespace e2e;
 
@@ -28,9 +29,9 @@ std::string dismissStopMessage(const Process& process) {
 
 TEST(ReportFuzzUnderWine, CasesThroughTheRegistryAndTheButtonGiveTheReportOfTheRules) {
     Process process;
-    HWND main = waitForWindow(process, "Fennoria 6 Diagnose Tool");
+    HWND main = waitForWindow(process, mainTitle);
     ASSERT_TRUE(main);
-    HWND button = child(main, "Button", "Fennoria 6 Infos holen");
+    HWND button = child(main, "Button", reportCaption);
     ASSERT_TRUE(button);
 
     const char* replay = std::getenv("FUZZ_SEED");
@@ -47,9 +48,12 @@ TEST(ReportFuzzUnderWine, CasesThroughTheRegistryAndTheButtonGiveTheReportOfTheR
                     << "FUZZ_SEED=" << seed;
             }
         }
-        HWND report = waitForWindow(process, "Fennoria 6 Info");
-        ASSERT_TRUE(report) << "no report for FUZZ_SEED=" << seed;
-        const std::string seen = text(child(report, "Edit"));
+        std::string seen;
+        try {
+            seen = takeReport(process, main);
+        } catch (const std::exception& e) {
+            FAIL() << e.what() << " for FUZZ_SEED=" << seed;
+        }
         const std::string expected = fuzz::expectedReport(c, fuzz::programMask);
         if (seen != expected) {
             ++failures;
@@ -57,8 +61,6 @@ TEST(ReportFuzzUnderWine, CasesThroughTheRegistryAndTheButtonGiveTheReportOfTheR
                           << fuzz::firstDifference(expected, seen) << "\n"
                           << fuzz::describe(c);
         }
-        PostMessageA(report, WM_CLOSE, 0, 0);
-        ASSERT_TRUE(waitUntil([&] { return !IsWindow(report) && IsWindowEnabled(main); }));
     }
 }
 
