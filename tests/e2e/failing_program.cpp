@@ -2,11 +2,11 @@
 // line names, for the tests of the runtime error report. It starts up as the real program does.
 #include "call_levels.h"
 #include "dispatch_guard.h"
-#include "error_handler.h"
 #include "error_record.h"
 #include "failing_program_lines.h"
 #include "gui.h"
 #include "msgstop.h"
+#include "startup.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
 // The real program with the report window's name already taken, so that a press of the report
 // button fails inside the program's own procedures, as deep as a report goes.
 #include "dispatch_guard.h"
-#include "error_handler.h"
 #include "gui.h"
 #include "main_window.h"
+#include "startup.h"
 
 #include <windows.h>
 

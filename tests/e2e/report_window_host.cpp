@@ -15,6 +15,7 @@
 #include "report_window.h"
 #include "report_window_probe.h"
 #include "scoped_win.h"
+#include "startup.h"
 
 #include <cstdio>
 #include <fstream>

@@ -6,6 +6,7 @@
 // Font handles do not cross processes: only the process itself can read them.
 #include "gui.h"
 #include "main_window.h"
+#include "startup.h"
 
 #include <windows.h>
 

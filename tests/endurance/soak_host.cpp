@@ -5,8 +5,8 @@
 // exist. With --leak-font, each report's edit box is given a font nobody deletes, to
 // show that the check sees a leak.
 #include "dispatch_guard.h"
-#include "error_handler.h"
 #include "main_window.h"
+#include "startup.h"
 
 #include <windows.h>
 

@@ -32,9 +32,6 @@ struct EditBoxDef {
     std::string_view tooltip;
 };
 
-// Sets the controls' default font and loads the common controls.
-void INIT(std::source_location from = std::source_location::current());
-
 // The program's main window: top-level, with title bar, system menu, minimize and maximize
 // boxes and sizing border. Closing it ends the program.
 void DEFINEWINDOW(const WindowDef& def,

@@ -4,7 +4,6 @@
 #include "dispatch_guard.h"
 #include "error_log.h"
 #include "error_log_text.h"
-#include "gui.h"
 #include "misuse.h"
 
 #include <exception>
@@ -89,11 +88,9 @@ LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
 
 } // namespace
 
-void ERRORSYS(std::source_location from) {
-    NativeRoutine level("ERRORSYS", from);
+void installRuntimeErrorHandler() {
     installErrorHandler(DEFERROR);
     SetUnhandledExceptionFilter(unhandledFailure);
-    toolkit::atDispatchBoundary([] { INIT(); });
 }
 
 HandlerAnswer DEFERROR(const ErrorRecord& record) {

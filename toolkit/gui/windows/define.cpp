@@ -81,16 +81,6 @@ void addTooltip(Window& window, HWND control, std::string_view text) {
 
 } // namespace
 
-void INIT(std::source_location from) {
-    NativeRoutine level("INIT", from);
-    setDefaultFont("Arial", 9);
-    // Closing a window asks for no confirmation: the close handling has no prompt to skip.
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    // The tooltip class comes from here: without it no window of the toolkit can be complete.
-    if (!InitCommonControlsEx(&controls))
-        windowRegistrationFailed();
-}
-
 void DEFINEWINDOW(const WindowDef& def, std::source_location from) {
     NativeRoutine level("_DEFINEWINDOW", from);
     checkNewWindowName(def.name);

@@ -4,14 +4,13 @@
 
 #include "error_record.h"
 
-#include <source_location>
 #include <string_view>
 
 // Set by the handler's data-file defaults.
 extern bool NETERR;
 
-// Installs DEFERROR as the handler of every runtime failure, then runs INIT.
-void ERRORSYS(std::source_location from = std::source_location::current());
+// Makes DEFERROR the handler of every runtime failure, those the system raises included.
+void installRuntimeErrorHandler();
 // Default handling (answers 0 or false), or the report, which does not return.
 HandlerAnswer DEFERROR(const ErrorRecord& record);
 // Shows the stop message and ends the process once it is dismissed.

@@ -1,6 +1,6 @@
 // The process entry: the toolkit starts up with its error handler, then the entry procedure runs.
 #include "dispatch_guard.h"
-#include "error_handler.h"
+#include "startup.h"
 #include "main_window.h"
 
 #include <windows.h>
