@@ -1,9 +1,10 @@
 #include "report.h"
 
 #include "call_levels.h"
-#include "secure_wipe.h"
 
+#include <algorithm>
 #include <array>
+#include <new>
 #include <span>
 
 namespace {
@@ -52,21 +53,63 @@ constexpr std::array<Entry, 25> userEntries{{
 constexpr std::string_view passwordValue = "Database Password";
 // Fixed, so that neither the password's characters nor its length show.
 constexpr std::string_view passwordMask = "********";
+// Longer than any label, so that an entry's room holds its label.
+constexpr std::size_t labelRoom = 32;
 
-void appendEntries(std::string& text, RegistryReader& reader, std::span<const Entry> entries,
-                   std::string_view NL) {
-    for (const Entry& entry : entries) {
-        std::string value = reader.Get(entry.valueName, "");
-        text += entry.label;
-        if (entry.valueName == passwordValue) {
-            if (!value.empty())
-                text += passwordMask;
-            // The clear password goes no further than here.
-            secureWipe(value);
-        } else {
-            text += value;
+// The report as it grows. Before each piece it makes room for it and for every entry still to
+// come, each at the size of the largest value so far: large values, which come in one size as a
+// rule, then take one allocation, where the text's own doubling would copy it again and again.
+class Report {
+  public:
+    Report(std::string_view NL, std::size_t entries) : NL_(NL), entriesLeft_(entries) {}
+
+    void header(std::string_view header) {
+        makeRoom(header.size() + NL_.size());
+        text_ += header;
+        text_ += NL_;
+    }
+
+    void entry(std::string_view label, std::string_view shown) {
+        --entriesLeft_;
+        largestValue_ = std::max(largestValue_, shown.size());
+        makeRoom(label.size() + shown.size() + NL_.size());
+        text_ += label;
+        text_ += shown;
+        text_ += NL_;
+    }
+
+    std::string take() { return std::move(text_); }
+
+  private:
+    void makeRoom(std::size_t piece) {
+        if (text_.capacity() - text_.size() >= piece)
+            return;
+        const std::size_t ahead = entriesLeft_ * (labelRoom + largestValue_ + NL_.size());
+        try {
+            text_.reserve(text_.size() + piece + ahead);
+        } catch (const std::bad_alloc&) {
+            // Only a guess at what is to come: without the memory the text grows as it goes.
         }
-        text += NL;
+    }
+
+    std::string_view NL_;
+    std::size_t entriesLeft_;
+    std::size_t largestValue_ = 0;
+    std::string text_;
+};
+
+void appendEntries(Report& report, RegistryReader& reader, std::span<const Entry> entries) {
+    for (const Entry& entry : entries) {
+        if (entry.valueName == passwordValue) {
+            // The clear password goes no further than here; the reader wipes it.
+            reader.Read(entry.valueName, RegistryReader::Secrecy::secret,
+                        [&](std::string_view value) {
+                            report.entry(entry.label, value.empty() ? "" : passwordMask);
+                        });
+        } else {
+            reader.Read(entry.valueName, RegistryReader::Secrecy::plain,
+                        [&](std::string_view value) { report.entry(entry.label, value); });
+        }
     }
 }
 
@@ -75,21 +118,19 @@ void appendEntries(std::string& text, RegistryReader& reader, std::span<const En
 std::string BUILD_REPORT(const CreateReader& create, std::source_location from) {
     Procedure level("BUILD_REPORT", from);
     const std::string_view NL = "\r\n";
-    std::string text;
+    Report report(NL, machineEntries.size() + userEntries.size());
 
     auto machine = create(HKEY_LOCAL_MACHINE_ROOT, "SOFTWARE\\Quarby Software\\Fennoria 6",
                           std::source_location::current());
-    text += "LOCAL MACHINE: ";
-    text += NL;
-    appendEntries(text, *machine, machineEntries, NL);
+    report.header("LOCAL MACHINE: ");
+    appendEntries(report, *machine, machineEntries);
     machine->Close();
 
-    text += "CURRENT USER: ";
-    text += NL;
+    report.header("CURRENT USER: ");
     auto user = create(HKEY_CURRENT_USER_ROOT, "Software\\Quarby Software\\Fennoria 6\\Settings",
                        std::source_location::current());
-    appendEntries(text, *user, userEntries, NL);
+    appendEntries(report, *user, userEntries);
     user->Close();
 
-    return text;
+    return report.take();
 }

@@ -150,4 +150,31 @@ TEST(BuildReport, PasswordEmptyOrMissingShowsNothing) {
     EXPECT_EQ(passwordLine(reportWithPassword(std::nullopt)), "Database Password: ");
 }
 
+// A reader that hands out views of its values itself, as the toolkit's reader does, and notes
+// the values it is asked to wipe.
+struct ViewingReader : FakeRegistry::Reader {
+    ViewingReader(FakeRegistry& registry, const Values& key, std::vector<std::string>& secrets)
+        : Reader(registry, key), secrets(secrets) {}
+    void Read(std::string_view name, Secrecy secrecy,
+              const std::function<void(std::string_view)>& use, std::source_location) override {
+        if (secrecy == Secrecy::secret)
+            secrets.emplace_back(name);
+        auto it = key->find(name);
+        use(it == key->end() ? std::string_view() : std::string_view(it->second));
+    }
+    std::vector<std::string>& secrets;
+};
+
+// Only the password is a secret, and a report read through views is the one read through Get.
+TEST(BuildReport, OnlyThePasswordIsReadAsASecret) {
+    FakeRegistry registry;
+    std::vector<std::string> secrets;
+    const CreateReader create = [&](RegistryRoot root, std::string_view, std::source_location) {
+        return std::make_unique<ViewingReader>(
+            registry, root == HKEY_LOCAL_MACHINE_ROOT ? machineValues : userValues, secrets);
+    };
+    EXPECT_EQ(BUILD_REPORT(create), std::string(machineFilledText) + std::string(userFilledText));
+    EXPECT_EQ(secrets, std::vector<std::string>{"Database Password"});
+}
+
 } // namespace

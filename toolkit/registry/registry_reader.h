@@ -2,7 +2,10 @@
 // a root and a key path, read value by value, and closed.
 #pragma once
 
+#include "secure_wipe.h"
+
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -13,12 +16,47 @@ using RegistryRoot = std::uint32_t;
 inline constexpr RegistryRoot HKEY_LOCAL_MACHINE_ROOT = 0x80000002;
 inline constexpr RegistryRoot HKEY_CURRENT_USER_ROOT = 0x80000001;
 
+// A value's text: its data up to the first zero byte, or the whole data when it holds none.
+// Eight bytes at a time, four words a step: the C runtime's memchr under Wine looks at one byte
+// at a time, which on large values costs a tenth of the time of the registry calls themselves.
+inline std::string_view valueText(std::string_view data) {
+    // Not zero exactly when the word holds a zero byte.
+    auto zeroIn = [](std::uint64_t word) {
+        return (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    };
+    std::size_t length = 0;
+    constexpr std::size_t step = 4 * sizeof(std::uint64_t);
+    for (; data.size() - length >= step; length += step) {
+        std::uint64_t words[4];
+        std::memcpy(words, data.data() + length, step);
+        if (zeroIn(words[0]) | zeroIn(words[1]) | zeroIn(words[2]) | zeroIn(words[3]))
+            break;
+    }
+    while (length < data.size() && data[length] != '\0')
+        ++length;
+    return data.substr(0, length);
+}
+
 class RegistryReader {
   public:
+    // Whether what the reader held of a value must be wiped once the value has been used.
+    enum class Secrecy { plain, secret };
+
     virtual ~RegistryReader() = default;
     // The value's data up to its first zero byte; the default on a reader whose key failed.
     virtual std::string Get(std::string_view name, std::string_view defaultText,
                             std::source_location from = std::source_location::current()) = 0;
+    // Hands use the value text that Get gives with the empty default, as a view of where the
+    // reader holds it, valid while use runs: the caller copies only what it keeps. A secret is
+    // wiped from the reader's memory once use has returned.
+    virtual void Read(std::string_view name, Secrecy secrecy,
+                      const std::function<void(std::string_view)>& use,
+                      std::source_location from = std::source_location::current()) {
+        std::string value = Get(name, "", from);
+        use(value);
+        if (secrecy == Secrecy::secret)
+            secureWipe(value);
+    }
     virtual void Close(std::source_location from = std::source_location::current()) = 0;
 };
 

@@ -2,17 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
-// Zeroes the bytes; the writes go through a volatile pointer, so the compiler cannot drop them.
+// Zeroes the bytes with one memset. The empty statement after it tells the compiler that the
+// memory may still be read, so the zeroing cannot be dropped as a dead store.
 inline void secureWipe(char* bytes, std::size_t count) {
-    volatile char* target = bytes;
-    for (std::size_t i = 0; i < count; ++i)
-        target[i] = '\0';
+    std::memset(bytes, 0, count);
+    asm volatile("" : : "r"(bytes) : "memory");
 }
 
-// Zeroes every byte the string holds, its spare capacity included, then empties it. The writes
-// go through a volatile pointer, so the compiler cannot drop them as dead stores.
+// Zeroes every byte the string holds, its spare capacity included, then empties it.
 inline void secureWipe(std::string& secret) {
     secret.resize(secret.capacity()); // within capacity: no reallocation, no copy left behind
     secureWipe(secret.data(), secret.size());

@@ -17,6 +17,10 @@ constexpr REGSAM createAccess = MAXIMUM_ALLOWED | KEY_WOW64_32KEY;
 constexpr REGSAM createAccess = MAXIMUM_ALLOWED;
 #endif
 
+// The largest value data any reader has read: the next reader's buffer starts that big, so that
+// a report of large values asks once for each of them, not twice for the first one of each key.
+std::size_t largestValueRead = 0;
+
 HKEY predefinedKey(RegistryRoot root) {
     // The predefined keys are sign-extended 32-bit values, on x86-64 too.
     return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(root)));
@@ -39,20 +43,32 @@ std::unique_ptr<TReg32> TReg32::Create(RegistryRoot root, std::string_view path,
 
 std::string TReg32::Get(std::string_view name, std::string_view defaultText,
                         std::source_location from) {
-    NativeRoutine level("TREG32:GET", from);
     // One object for every outcome, so that it is returned in place: a secret value leaves no
-    // stray copy behind.
+    // stray copy behind. The reader cannot tell a secret here, so it wipes every value it reads.
     std::string text;
     if (!key_) {
+        NativeRoutine level("TREG32:GET", from);
         text = defaultText;
         return text;
+    }
+    Read(
+        name, Secrecy::secret, [&](std::string_view value) { text = value; }, from);
+    return text;
+}
+
+void TReg32::Read(std::string_view name, Secrecy secrecy,
+                  const std::function<void(std::string_view)>& use, std::source_location from) {
+    NativeRoutine level("TREG32:GET", from);
+    if (!key_) {
+        use({});
+        return;
     }
     const std::string valueName(name);
     // One query per value as a rule: the data goes straight into a buffer the reader keeps, big
     // enough for the largest value read so far. Asking for the size first would double the
     // calls, and under Wine the ANSI size query of a string converts the whole data once more.
     if (buffer_.empty())
-        buffer_.resize(initialBufferSize);
+        buffer_.resize(std::max(initialBufferSize, largestValueRead));
     DWORD returned = static_cast<DWORD>(buffer_.size());
     LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
                                    reinterpret_cast<BYTE*>(buffer_.data()), &returned);
@@ -65,13 +81,13 @@ std::string TReg32::Get(std::string_view name, std::string_view defaultText,
         status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
                                   reinterpret_cast<BYTE*>(buffer_.data()), &returned);
     }
-    if (status == ERROR_SUCCESS) {
-        const std::string_view data(buffer_.data(),
-                                    std::min<std::size_t>(returned, buffer_.size()));
-        text = data.substr(0, std::min(data.find('\0'), data.size()));
+    std::string_view data; // what the query wrote
+    if (status == ERROR_SUCCESS)
+        data = std::string_view(buffer_.data(), std::min<std::size_t>(returned, buffer_.size()));
+    largestValueRead = std::max(largestValueRead, data.size());
+    use(valueText(data));
+    if (secrecy == Secrecy::secret)
         secureWipe(buffer_.data(), data.size());
-    }
-    return text;
 }
 
 void TReg32::Close(std::source_location from) {

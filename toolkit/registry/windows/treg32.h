@@ -22,6 +22,10 @@ class TReg32 : public RegistryReader {
     // absent or cannot be read. A failed reader returns the default and reads nothing.
     std::string Get(std::string_view name, std::string_view defaultText,
                     std::source_location from = std::source_location::current()) override;
+    // The value text straight from the reader's buffer; a secret is wiped from it after use.
+    void Read(std::string_view name, Secrecy secrecy,
+              const std::function<void(std::string_view)>& use,
+              std::source_location from = std::source_location::current()) override;
     // Releases the key; a failed or closed reader has nothing to release.
     void Close(std::source_location from = std::source_location::current()) override;
 
@@ -34,5 +38,5 @@ class TReg32 : public RegistryReader {
     bool lError_;
     toolkit::ScopedKey key_;
     static constexpr std::size_t initialBufferSize = 4096;
-    std::string buffer_; // the last value's data, wiped after each read
+    std::string buffer_; // the last value's data; a secret's is wiped after each read
 };
