@@ -1,11 +1,10 @@
 // `make bench`: the product against plain Win32 programs doing the same job, each figure the
 // median of interleaved runs (A B A B ...) under the same Wine, printed as a table.
+#include "bench_registry.h"
 #include "driver.h"
 #include "in_process.h"
 #include "pe_imports.h"
-#include "registry_case.h"
 #include "registry_seed.h"
-#include "report_lines.h"
 #include "timing.h"
 
 #include <psapi.h>
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <stdexcept>
 
 using namespace e2e;
@@ -30,30 +28,6 @@ std::string baselinePath() {
 }
 std::string plainBaselinePath() {
     return buildDir() + "\\bench_baseline_plain.exe";
-}
-
-// Typical contents: every value a path or a name of a few dozen bytes.
-fuzz::RegistryCase typicalRegistry() {
-    fuzz::RegistryCase c;
-    auto value = [](const char* name) {
-        return fuzz::Value{name, fuzz::REG_SZ_TYPE,
-                           std::string("C:\\Program Files (x86)\\Quarby Software\\Fennoria 6\\") +
-                               name + '\0'};
-    };
-    for (const auto& [name, label] : fuzz::machineLines)
-        c.machine.values.push_back(value(name));
-    for (const auto& [name, label] : fuzz::userLines)
-        c.user.values.push_back(value(name));
-    return c;
-}
-
-// Every value of the case holding the given number of bytes.
-fuzz::RegistryCase registryOfValueSize(std::size_t bytes) {
-    fuzz::RegistryCase c = typicalRegistry();
-    for (fuzz::Key* key : {&c.machine, &c.user})
-        for (fuzz::Value& v : key->values)
-            v.data = std::string(bytes, 'x') + '\0';
-    return c;
 }
 
 HWND mainWindowOf(const Process& p) {
@@ -196,9 +170,7 @@ int main() {
                     runs());
         startUpAndFootprint(product, expected);
         reportLatency(product, baselinePath(), expected);
-        inProcessReport(table, runs(), [](std::size_t bytes) {
-            fuzz::seedRegistry(bytes ? registryOfValueSize(bytes) : typicalRegistry());
-        });
+        inProcessReport(table, runs());
         table.print();
         footprintOnDisk();
         return table.allMet() ? 0 : 1;

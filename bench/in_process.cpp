@@ -1,5 +1,7 @@
 #include "in_process.h"
 
+#include "bench_registry.h"
+#include "registry_seed.h"
 #include "report.h"
 #include "report_lines.h"
 #include "treg32.h"
@@ -53,7 +55,7 @@ double timed(void (*work)(), int repetitions) {
 
 } // namespace
 
-void inProcessReport(Table& table, int runs, const std::function<void(std::size_t)>& seed) {
+void inProcessReport(Table& table, int runs) {
     auto compare = [&](const std::string& figure, int repetitions, std::size_t bytes) {
         Samples a, b;
         for (int i = 0; i <= runs; ++i) {
@@ -72,10 +74,10 @@ void inProcessReport(Table& table, int runs, const std::function<void(std::size_
             table.note("  the same per byte of value data", perByte, "ns/byte");
         }
     };
-    seed(0);
+    fuzz::seedRegistry(typicalRegistry());
     compare("BUILD_REPORT in process, typical values (us)", 50, 0);
     for (std::size_t bytes : {std::size_t(1) << 10, std::size_t(64) << 10, std::size_t(1) << 20}) {
-        seed(bytes);
+        fuzz::seedRegistry(registryOfValueSize(bytes));
         compare("BUILD_REPORT, every value " + std::to_string(bytes >> 10) + " KB (us)",
                 bytes < (1 << 20) ? 10 : 1, bytes);
     }
