@@ -17,6 +17,8 @@ add_library(toolkit STATIC
 target_sources(toolkit PRIVATE
   toolkit/error_handler.cpp
   toolkit/error_log.cpp
+  toolkit/fatal_report.cpp
+  toolkit/report_memory.cpp
 )
 target_include_directories(toolkit PUBLIC toolkit)
 target_link_libraries(toolkit PUBLIC core comctl32 gdi32 user32 advapi32)

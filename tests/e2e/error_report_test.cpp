@@ -131,4 +131,46 @@ TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
         << log;
 }
 
+// Whatever fails, and however: one stop message, one whole entry, exit code 0.
+struct FailureKind {
+    const char* mode;
+    std::string message;
+};
+
+void PrintTo(const FailureKind& kind, std::ostream* os) {
+    *os << kind.mode;
+}
+
+class FailureKinds : public testing::TestWithParam<FailureKind> {};
+
+TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam().mode, folder.windowsPath());
+    program.pressButton();
+    const auto stopText = expectOnlyStopMessageAndExit(program.process, GetParam().message);
+    ASSERT_TRUE(stopText);
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + entryOf(GetParam().message, *stopText));
+}
+
+const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailureKinds,
+    testing::Values(FailureKind{"illegal", "Error WIN32/3221225501  Illegal instruction"},
+                    FailureKind{"privileged", "Error WIN32/3221225622  Privileged instruction"},
+                    FailureKind{"breakpoint", "Error WIN32/2147483651  Breakpoint"},
+                    FailureKind{"floatdivide",
+                                "Error WIN32/3221225614  Floating-point division by zero"},
+                    FailureKind{"unknown", "Error WIN32/3770744814  Unknown exception"},
+                    FailureKind{"stackoverflow", "Error WIN32/3221225725  Stack overflow"},
+                    FailureKind{"heaplocked", accessViolation},
+                    FailureKind{"twothreads", accessViolation},
+                    FailureKind{"inreport", accessViolation},
+                    FailureKind{"threadexception", "Error C++/1  Nobody catches this"},
+                    FailureKind{"terminate", "Error C++/3  Terminate called"},
+                    FailureKind{"abort", "Error CRT/1  Abnormal program termination"},
+                    FailureKind{"purevirtual", "Error C++/4  Pure virtual function call"}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
 } // namespace
