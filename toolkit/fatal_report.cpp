@@ -3,6 +3,7 @@
 #include "report_memory.h"
 
 #include <atomic>
+#include <string_view>
 #include <windows.h>
 
 namespace toolkit {
@@ -41,8 +42,45 @@ DWORD WINAPI lastWordsThread(void*) {
     showLastWords();
 }
 
-// A failure inside the report: this thread can do no more, another one finishes.
+// The stop message that this thread has made already, shown or about to be shown.
+HWND stopMessageOfThisThread() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            char name[8];
+            if (GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770") {
+                *reinterpret_cast<HWND*>(param) = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Runs the stop message on in place of its own loop, which the failure left, until it is
+// dismissed; no other window of the thread gets a message meanwhile.
+[[noreturn]] void keepShowing(HWND box) {
+    ShowWindow(box, SW_SHOWNORMAL);
+    while (IsWindow(box) && IsWindowVisible(box)) {
+        MSG msg;
+        while (PeekMessageA(&msg, box, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(box, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        constexpr DWORD recheckMs = 50;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, recheckMs, QS_ALLINPUT);
+    }
+    ExitProcess(0);
+}
+
+// A failure inside the report: the stop message, once it is there, stays the report's only
+// one; before that, another thread shows it (or a fixed text) while this one can do no more.
 [[noreturn]] void finishElsewhere() {
+    if (HWND box = stopMessageOfThisThread())
+        keepShowing(box);
     if (GetCurrentThreadId() != standbyThread && standbyWake) {
         standbyJob = Job::lastWords;
         SetEvent(standbyWake);

@@ -109,13 +109,30 @@ std::string maskDateAndTime(const std::string& log) {
     return std::regex_replace(log, dateAndTime, "Date:<date>  Time: <time>");
 }
 
-std::string entryOf(const std::string& message, const std::string& stopText) {
+namespace {
+
+// The stop message's call lines as the log has them, each followed by a line "<BR>".
+std::string loggedCallLines(const std::string& stopText) {
     const std::size_t levels = stopText.find("\r\n\r\n");
-    std::string lines;
-    if (levels != std::string::npos)
-        lines = std::regex_replace(stopText.substr(levels + 4), std::regex("\r\n"), "\r\n<BR>\r\n");
+    if (levels == std::string::npos)
+        return {};
+    return std::regex_replace(stopText.substr(levels + 4), std::regex("\r\n"), "\r\n<BR>\r\n");
+}
+
+} // namespace
+
+std::string entryOf(const std::string& message, const std::string& stopText) {
     return "<p class=\"updated\">Date:<date>  Time: <time><BR>\r\n" + message + "</p><BR>\r\n" +
-           lines + "<HR>\r\n";
+           loggedCallLines(stopText) + "<HR>\r\n";
+}
+
+std::string toolkitEntryOf(const std::string& message, const std::string& stopText) {
+    return "Date:<date>  Time: <time><BR>\r\nError: " + std::string(version) + "<BR>\r\n" +
+           message + "<BR>\r\n" + loggedCallLines(stopText) + "<HR>\r\n";
+}
+
+std::string toolkitStopStart(const std::string& message, const std::string& operation) {
+    return std::string(version) + "\r\n" + message + "\r\n\r\nCalled from " + operation + "(0)\r\n";
 }
 
 FailingProgram::FailingProgram(const std::string& mode, const std::string& folder, bool hasWindow)
@@ -143,7 +160,7 @@ void expectStopMessageAndExit(const FailingProgram& program, const std::string& 
 }
 
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
-                                                        const std::string& message) {
+                                                        const std::string& textStart) {
     HWND box = waitForWindowOfClass(process, "#32770");
     if (!box) {
         ADD_FAILURE() << "no stop message";
@@ -151,7 +168,7 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
     }
     EXPECT_EQ(text(box), "Program Error");
     const std::string stopText = text(GetDlgItem(box, 0xFFFF));
-    EXPECT_EQ(stopText.substr(0, message.size() + 4), message + "\r\n\r\n") << stopText;
+    EXPECT_EQ(stopText.substr(0, textStart.size()), textStart) << stopText;
     HWND icon = iconControl(box);
     EXPECT_TRUE(icon && waitUntil([&] { return pixelsUnlikeIcon(icon, IDI_HAND) == 0; }))
         << "not the stop icon";

@@ -75,10 +75,16 @@ struct FailingProgram {
 // main window), system-modal and topmost, one OK button. Dismisses it and expects exit code 0.
 void expectStopMessageAndExit(const FailingProgram& program, const std::string& text);
 
+// The log entry of a misuse report of the toolkit, as entryOf.
+std::string toolkitEntryOf(const std::string& message, const std::string& stopText);
+// The beginning of a misuse report's stop message, up to its first call line, that of the
+// toolkit operation that found the misuse.
+std::string toolkitStopStart(const std::string& message, const std::string& operation);
+
 // Waits for the stop message "Program Error", the only message box of the process, and checks
-// it: the stop icon, one OK button, topmost, the text beginning with the message and an empty
-// line. Dismisses it and expects exit code 0. The text, or nothing when there was no message.
+// it: the stop icon, one OK button, topmost, the text beginning as given. Dismisses it and
+// expects exit code 0. The text, or nothing when there was no message.
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
-                                                        const std::string& message);
+                                                        const std::string& textStart);
 
 } // namespace e2e

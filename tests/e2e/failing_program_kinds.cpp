@@ -110,19 +110,23 @@ void TWO_THREADS(std::source_location from) {
     writeToNowhere();
 }
 
-// Fails as the stop message is being made: a failure inside the report.
-LRESULT CALLBACK failOnMessageBox(int code, WPARAM wParam, LPARAM lParam) {
-    char name[16];
-    if (code == HCBT_CREATEWND &&
-        GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name) > 0 &&
-        std::string(name) == "#32770")
+// Fails once more while the stop message is up: its loop hands the main window a message
+// that was waiting for it, and the main window's procedure fails on it.
+WNDPROC toolkitProc = nullptr;
+constexpr UINT failAgain = WM_APP;
+
+LRESULT CALLBACK failOnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == failAgain)
         writeToNowhere();
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    return CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
 }
 
 void FAIL_IN_REPORT(std::source_location from) {
     Procedure level("FAIL_IN_REPORT", from);
-    if (!SetWindowsHookExA(WH_CBT, failOnMessageBox, nullptr, GetCurrentThreadId()))
+    HWND main = GetActiveWindow();
+    toolkitProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(failOnMessage)));
+    if (!toolkitProc || !PostMessageA(main, failAgain, 0, 0))
         ExitProcess(3);
     writeToNowhere();
 }
