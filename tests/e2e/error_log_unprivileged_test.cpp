@@ -86,9 +86,17 @@ TEST_P(HeldLogs, MessageWhileHeldExitCodeZeroFileKeepsItsBytes) {
     EXPECT_EQ(readFile(folder.log()), holder.expected());
 }
 
-std::string holdName(const testing::TestParamInfo<Hold>& info) {
+const char* nameOf(Hold hold) {
     constexpr const char* names[] = {"locked", "unshared", "readOnly", "unwritableFolder"};
-    return names[static_cast<int>(info.param)];
+    return names[static_cast<int>(hold)];
+}
+
+void PrintTo(Hold hold, std::ostream* os) {
+    *os << nameOf(hold);
+}
+
+std::string holdName(const testing::TestParamInfo<Hold>& info) {
+    return nameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldLogs,
