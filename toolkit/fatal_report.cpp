@@ -42,20 +42,19 @@ DWORD WINAPI lastWordsThread(void*) {
     showLastWords();
 }
 
+BOOL CALLBACK takeStopMessage(HWND hwnd, LPARAM found) {
+    char name[8];
+    if (GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The stop message that this thread has made already, shown or about to be shown.
 HWND stopMessageOfThisThread() {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            char name[8];
-            if (GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770") {
-                *reinterpret_cast<HWND*>(param) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), takeStopMessage, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
