@@ -1,6 +1,7 @@
 // Memory set aside at start-up for the one report of the process: while a thread reports, the
-// program's own allocations on it come from there, so that the report needs neither a process
-// heap that the failing thread holds or has corrupted nor memory that has run out.
+// program's own allocations on it come from there. They need neither the process heap, which the
+// failing thread may hold or have corrupted, nor memory that has run out; what the system's own
+// calls (the file, the message box) allocate still comes from the process heap.
 #pragma once
 
 namespace toolkit {
