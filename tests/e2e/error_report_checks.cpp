@@ -109,9 +109,35 @@ std::string maskDateAndTime(const std::string& log) {
     return std::regex_replace(log, dateAndTime, "Date:<date>  Time: <time>");
 }
 
-FailingProgram::FailingProgram(const std::string& mode, const std::string& folder)
+namespace {
+
+// The stop message's call lines as the log has them, each followed by a line "<BR>".
+std::string loggedCallLines(const std::string& stopText) {
+    const std::size_t levels = stopText.find("\r\n\r\n");
+    if (levels == std::string::npos)
+        return {};
+    return std::regex_replace(stopText.substr(levels + 4), std::regex("\r\n"), "\r\n<BR>\r\n");
+}
+
+} // namespace
+
+std::string entryOf(const std::string& message, const std::string& stopText) {
+    return "<p class=\"updated\">Date:<date>  Time: <time><BR>\r\n" + message + "</p><BR>\r\n" +
+           loggedCallLines(stopText) + "<HR>\r\n";
+}
+
+std::string toolkitEntryOf(const std::string& message, const std::string& stopText) {
+    return "Date:<date>  Time: <time><BR>\r\nError: " + std::string(version) + "<BR>\r\n" +
+           message + "<BR>\r\n" + loggedCallLines(stopText) + "<HR>\r\n";
+}
+
+std::string toolkitStopStart(const std::string& message, const std::string& operation) {
+    return std::string(version) + "\r\n" + message + "\r\n\r\nCalled from " + operation + "(0)\r\n";
+}
+
+FailingProgram::FailingProgram(const std::string& mode, const std::string& folder, bool hasWindow)
     : process(buildDir() + "\\failing_program.exe", folder, mode),
-      window(waitForWindow(process, "Failing Program")),
+      window(hasWindow ? waitForWindow(process, "Failing Program") : nullptr),
       button(window ? child(window, "Button", "Fail") : nullptr) {}
 
 void FailingProgram::pressButton() const {
@@ -131,6 +157,35 @@ void expectStopMessageAndExit(const FailingProgram& program, const std::string& 
     // The log is complete before the message shows; nothing of the program runs after it.
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(program.process.waitExit(), 0u);
+}
+
+std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
+                                                        const std::string& textStart) {
+    HWND box = waitForWindowOfClass(process, "#32770");
+    if (!box) {
+        ADD_FAILURE() << "no stop message";
+        return std::nullopt;
+    }
+    EXPECT_EQ(text(box), "Program Error");
+    const std::string stopText = text(GetDlgItem(box, 0xFFFF));
+    EXPECT_EQ(stopText.substr(0, textStart.size()), textStart) << stopText;
+    HWND icon = iconControl(box);
+    EXPECT_TRUE(icon && waitUntil([&] { return pixelsUnlikeIcon(icon, IDI_HAND) == 0; }))
+        << "not the stop icon";
+    std::vector<HWND> buttons;
+    for (HWND c : children(box))
+        if (className(c) == "Button")
+            buttons.push_back(c);
+    EXPECT_EQ(buttons.size(), 1u) << "more buttons than OK";
+    EXPECT_TRUE(GetDlgItem(box, IDOK));
+    EXPECT_TRUE(exStyle(box) & WS_EX_TOPMOST);
+    int boxes = 0;
+    for (HWND hwnd : topLevelWindows(process.pid()))
+        boxes += IsWindowVisible(hwnd) && className(hwnd) == "#32770";
+    EXPECT_EQ(boxes, 1) << "a second message";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(process.waitExit(), 0u);
+    return stopText;
 }
 
 } // namespace e2e

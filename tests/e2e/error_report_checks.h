@@ -57,9 +57,14 @@ std::string logHeader();
 // form: mm/dd/yy and hh:mm:ss.
 std::string maskDateAndTime(const std::string& log);
 
-// The failing program, started in a folder, with its main window and button found.
+// The log entry of a runtime error report, dates and times masked, from its message and the
+// call lines of its stop message.
+std::string entryOf(const std::string& message, const std::string& stopText);
+
+// The failing program, started in a folder, with its main window and button found; a program
+// that fails before it has a window is only started.
 struct FailingProgram {
-    FailingProgram(const std::string& mode, const std::string& folder);
+    FailingProgram(const std::string& mode, const std::string& folder, bool hasWindow = true);
     void pressButton() const;
     Process process;
     HWND window;
@@ -69,5 +74,17 @@ struct FailingProgram {
 // Waits for the stop message "Program Error" and checks it: its text, its owner (the program's
 // main window), system-modal and topmost, one OK button. Dismisses it and expects exit code 0.
 void expectStopMessageAndExit(const FailingProgram& program, const std::string& text);
+
+// The log entry of a misuse report of the toolkit, as entryOf.
+std::string toolkitEntryOf(const std::string& message, const std::string& stopText);
+// The beginning of a misuse report's stop message, up to its first call line, that of the
+// toolkit operation that found the misuse.
+std::string toolkitStopStart(const std::string& message, const std::string& operation);
+
+// Waits for the stop message "Program Error", the only message box of the process, and checks
+// it: the stop icon, one OK button, topmost, the text beginning as given. Dismisses it and
+// expects exit code 0. The text, or nothing when there was no message.
+std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
+                                                        const std::string& textStart);
 
 } // namespace e2e

@@ -131,4 +131,127 @@ TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
         << log;
 }
 
+// Whatever fails, and however: one stop message, one whole entry, exit code 0.
+struct FailureKind {
+    const char* mode;
+    std::string message;
+};
+
+void PrintTo(const FailureKind& kind, std::ostream* os) {
+    *os << kind.mode;
+}
+
+class FailureKinds : public testing::TestWithParam<FailureKind> {};
+
+TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam().mode, folder.windowsPath());
+    program.pressButton();
+    const auto stopText =
+        expectOnlyStopMessageAndExit(program.process, GetParam().message + "\r\n\r\n");
+    ASSERT_TRUE(stopText);
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + entryOf(GetParam().message, *stopText));
+}
+
+const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailureKinds,
+    testing::Values(FailureKind{"illegal", "Error WIN32/3221225501  Illegal instruction"},
+                    FailureKind{"privileged", "Error WIN32/3221225622  Privileged instruction"},
+                    FailureKind{"breakpoint", "Error WIN32/2147483651  Breakpoint"},
+                    FailureKind{"floatdivide",
+                                "Error WIN32/3221225614  Floating-point division by zero"},
+                    FailureKind{"unknown", "Error WIN32/3770744814  Unknown exception"},
+                    FailureKind{"stackoverflow", "Error WIN32/3221225725  Stack overflow"},
+                    FailureKind{"heaplocked", accessViolation},
+                    FailureKind{"twothreads", accessViolation},
+                    FailureKind{"inreport", accessViolation},
+                    FailureKind{"threadexception", "Error C++/1  Nobody catches this"},
+                    FailureKind{"terminate", "Error C++/3  Terminate called"},
+                    FailureKind{"abort", "Error CRT/1  Abnormal program termination"},
+                    FailureKind{"purevirtual", "Error C++/4  Pure virtual function call"}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
+// The toolkit's misuse of every kind: its message, found by the operation that was misused.
+struct Misuse {
+    const char* mode;
+    std::string message;
+    std::string operation;
+    bool hasWindow = true;
+};
+
+void PrintTo(const Misuse& misuse, std::ostream* os) {
+    *os << misuse.mode;
+}
+
+class Misuses : public testing::TestWithParam<Misuse> {};
+
+TEST_P(Misuses, ReportedAsMisuseOfTheToolkit) {
+    const Misuse& misuse = GetParam();
+    ScratchFolder folder;
+    FailingProgram program(misuse.mode, folder.windowsPath(), misuse.hasWindow);
+    if (misuse.hasWindow)
+        program.pressButton();
+    const auto stopText = expectOnlyStopMessageAndExit(
+        program.process, toolkitStopStart(misuse.message, misuse.operation));
+    ASSERT_TRUE(stopText);
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + toolkitEntryOf(misuse.message, *stopText));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, Misuses,
+    testing::Values(
+        Misuse{"controltwice", "Control: Button_T Of Form_T Already defined. Program Terminated",
+               "_DEFINEBUTTON"},
+        Misuse{"secondmain", "Main Window Already Defined. Program Terminated", "_DEFINEWINDOW"},
+        Misuse{"modalfirst", "Main Window Not Defined. Program Terminated", "_DEFINEMODALWINDOW",
+               false},
+        Misuse{"activetwice", "Window: Win_1 already active. Program terminated",
+               "_ACTIVATEWINDOW"},
+        Misuse{"activateopen",
+               "ACTIVATE WINDOW: DEFINE WINDOW Structure is not closed. Program terminated",
+               "_ACTIVATEWINDOW"},
+        Misuse{"releasenowhere", "Window: Win_X is not defined. Program terminated", "DOMETHOD"}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
+// The handler's answers that replace the report: the program goes on, nothing is shown by the
+// handler and nothing is logged.
+struct DefaultAnswer {
+    const char* mode;
+    std::string title; // of the program's own message that shows the answer
+    std::string text;
+};
+
+void PrintTo(const DefaultAnswer& answer, std::ostream* os) {
+    *os << answer.mode;
+}
+
+class DefaultAnswers : public testing::TestWithParam<DefaultAnswer> {};
+
+TEST_P(DefaultAnswers, ProgramGoesOnWithoutReport) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam().mode, folder.windowsPath());
+    program.pressButton();
+    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(text(box), GetParam().title);
+    EXPECT_EQ(text(GetDlgItem(box, 0xFFFF)), GetParam().text);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(waitUntil([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(program.process.running());
+    EXPECT_FALSE(readFile(folder.log())) << "logged";
+    PostMessageA(program.window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.process.waitExit(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DefaultAnswers,
+    testing::Values(DefaultAnswer{"divide", "Division", "7 / 0 = 0"},
+                    DefaultAnswer{"openshared", "Default", "answer false, NETERR true"},
+                    DefaultAnswer{"appendlock", "Default", "answer false, NETERR true"}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
 } // namespace

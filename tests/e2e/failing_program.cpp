@@ -3,6 +3,7 @@
 #include "call_levels.h"
 #include "dispatch_guard.h"
 #include "error_record.h"
+#include "failing_program_kinds.h"
 #include "failing_program_lines.h"
 #include "gui.h"
 #include "msgstop.h"
@@ -16,8 +17,7 @@
 #include <windows.h>
 
 namespace {
-
-using Failure = void (*)(std::source_location from);
+// Each failure runs in the action of the program's one button, unless it needs no main window.
 
 void THROW_EXCEPTION(std::source_location from) {
     Procedure level("THROW_EXCEPTION", from);
@@ -78,7 +78,7 @@ void waitForTheOthers() {
     CloseHandle(ready);
 }
 
-const std::map<std::string, Failure> failures{
+std::map<std::string, Failure> failures{
     {"exception", THROW_EXCEPTION},
     {"access", ACCESS_VIOLATION},
     {"intdivide", INTEGER_DIVISION},
@@ -92,9 +92,13 @@ const std::map<std::string, Failure> failures{
 };
 
 Failure failure = nullptr;
+bool beforeMainWindow = false;
 
 void MAIN() {
     Procedure level("MAIN");
+    if (beforeMainWindow)
+        failure(std::source_location::current());
+    static_assert(__LINE__ - 1 == failingLine::beforeMainWindow);
     DEFINEWINDOW({.name = "Win_1",
                   .title = "Failing Program",
                   .col = 100,
@@ -114,6 +118,8 @@ void MAIN() {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    addFailureKinds(failures);
+    beforeMainWindow = std::string(commandLine) == misuseBeforeMainWindow;
     auto chosen = failures.find(commandLine);
     if (chosen == failures.end())
         return 2;

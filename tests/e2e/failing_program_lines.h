@@ -9,8 +9,9 @@ inline constexpr int integerDivision = 36;
 inline constexpr int defineTwice = 49;
 inline constexpr int deepest = 60;
 inline constexpr int deeper = 64;
-inline constexpr int action = 106;
-inline constexpr int main = 110;
+inline constexpr int action = 110;
+inline constexpr int main = 114;
+inline constexpr int beforeMainWindow = 100;
 } // namespace failingLine
 
 // How many levels of DEEP the processes failing together go through: enough writes per entry for

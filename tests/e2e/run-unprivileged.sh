@@ -26,6 +26,10 @@ as_nobody mkdir -p "$root/prefix/drive_c/windows/Fonts"
 as_nobody cp /usr/share/wine/fonts/*.ttf "$root/prefix/drive_c/windows/Fonts/"
 as_nobody /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
   </dev/null >/dev/null 2>&1
+# As in scripts/wine-env: an unreported failure starts no debugger of Wine's own.
+aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+as_nobody /usr/lib/wine/wine64 reg add "$aedebug" /v Debugger /d '' /f </dev/null >/dev/null 2>&1
+as_nobody /usr/lib/wine/wine64 reg add "$aedebug" /v Auto /d 0 /f </dev/null >/dev/null 2>&1
 as_nobody /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
 
 as_nobody /usr/lib/wine/wine64 "$@"

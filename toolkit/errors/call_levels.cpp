@@ -2,17 +2,16 @@
 
 #include <exception>
 
-namespace {
-
-struct Active {
-    CallLevel level;
-    bool native; // a native routine keeps line 0 whatever it calls
-};
-
 struct LevelStack {
+    struct Active {
+        CallLevel level;
+        bool native; // a native routine keeps line 0 whatever it calls
+    };
     std::vector<Active> levels;
     bool frozen = false; // an exception is on its way to the handler
 };
+
+namespace {
 
 thread_local LevelStack stack;
 
@@ -52,8 +51,16 @@ NativeRoutine::~NativeRoutine() {
 }
 
 std::vector<CallLevel> currentLevels() {
+    return levelsOf(levelsOfThisThread());
+}
+
+const LevelStack* levelsOfThisThread() {
+    return &stack;
+}
+
+std::vector<CallLevel> levelsOf(const LevelStack* active) {
     std::vector<CallLevel> levels;
-    for (auto it = stack.levels.rbegin(); it != stack.levels.rend(); ++it)
+    for (auto it = active->levels.rbegin(); it != active->levels.rend(); ++it)
         levels.push_back(it->level);
     return levels;
 }

@@ -4,8 +4,12 @@
 #include "dispatch_guard.h"
 #include "error_log.h"
 #include "error_log_text.h"
+#include "failure_kinds.h"
+#include "fatal_report.h"
 #include "misuse.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -30,24 +34,66 @@ void writeEntry(const std::vector<std::string>& lines) {
     HTML_LINE(log);
 }
 
+// The levels of the thread that failed, when the report is made on another thread.
+const LevelStack* reportedLevels = nullptr;
+
+// The report of a runtime error record, with the levels of the thread that failed.
+class ErrorReport final : public toolkit::FatalReport {
+  public:
+    explicit ErrorReport(const ErrorRecord& record) : record_(record) {}
+    void make() const override {
+        const std::vector<CallLevel> levels =
+            levelsOf(reportedLevels ? reportedLevels : levelsOfThisThread());
+        const LocalTime time = now();
+        const std::string message = reportMessage(record_);
+        const std::string stopText = errorStopText(message, levels);
+        stopTextIsReady(stopText.c_str());
+        writeEntry(errorEntryLines(message, levels, time));
+        SHOWERROR(stopText);
+    }
+
+  private:
+    const ErrorRecord& record_;
+};
+
+class MisuseReport final : public toolkit::FatalReport {
+  public:
+    explicit MisuseReport(std::string_view message) : message_(message) {}
+    void make() const override {
+        const std::vector<CallLevel> levels = currentLevels();
+        const std::string stopText = toolkitStopText(message_, levels);
+        stopTextIsReady(stopText.c_str());
+        writeEntry(toolkitEntryLines(message_, levels, now()));
+        SHOWERROR(stopText);
+    }
+
+  private:
+    std::string_view message_;
+};
+
 // For the failures that cannot go on: the handler reports them and does not return.
 [[noreturn]] void raiseFatal(const ErrorRecord& record) {
     raiseError(record);
     ExitProcess(0);
 }
 
+ErrorRecord runtimeRecord(std::string_view subSystem, std::int64_t subCode,
+                          std::string_view description) {
+    return {.Severity = std::int64_t{2},
+            .SubSystem = std::string(subSystem),
+            .SubCode = subCode,
+            .Description = std::string(description),
+            .OsCode = std::int64_t{0}};
+}
+
 ErrorRecord escapedExceptionRecord() {
-    ErrorRecord record{.Severity = std::int64_t{2}, .SubSystem = "C++", .OsCode = std::int64_t{0}};
     try {
         throw;
     } catch (const std::exception& e) {
-        record.SubCode = std::int64_t{1};
-        record.Description = e.what();
+        return runtimeRecord(runtimeEnd::cxx, runtimeEnd::exception, e.what());
     } catch (...) {
-        record.SubCode = std::int64_t{2};
-        record.Description = "Unknown exception";
+        return runtimeRecord(runtimeEnd::cxx, runtimeEnd::unknownException, "Unknown exception");
     }
-    return record;
 }
 
 const char* accessOf(const EXCEPTION_RECORD& e) {
@@ -63,34 +109,92 @@ const char* accessOf(const EXCEPTION_RECORD& e) {
     }
 }
 
+ErrorRecord exceptionRecord(DWORD code) {
+    return {.Severity = std::int64_t{2},
+            .SubSystem = "WIN32",
+            .SubCode = std::int64_t{code},
+            .Description = std::string(exceptionDescription(code)),
+            .OsCode = std::int64_t{0}};
+}
+
+// The exception codes of the C++ runtime's own unwinding: one that reaches the top was not
+// caught, and the runtime ends the program through std::terminate once it gets it back.
+bool isCxxUnwinding(DWORD code) {
+    constexpr DWORD gccThrow = 0x20474343, gccUnwind = 0x21474343, gccForcedUnwind = 0x22474343;
+    return code == gccThrow || code == gccUnwind || code == gccForcedUnwind;
+}
+
 // Runs before any unwinding, so the call levels are still those of the failure.
 LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD& e = *info->ExceptionRecord;
-    ErrorRecord record{.Severity = std::int64_t{2},
-                       .SubSystem = "WIN32",
-                       .SubCode = std::int64_t{e.ExceptionCode},
-                       .OsCode = std::int64_t{0}};
-    switch (e.ExceptionCode) {
-    case EXCEPTION_ACCESS_VIOLATION:
-        record.Description = "Access violation";
+    if (isCxxUnwinding(e.ExceptionCode) && !(e.ExceptionFlags & EXCEPTION_NONCONTINUABLE))
+        return EXCEPTION_CONTINUE_EXECUTION;
+    ErrorRecord record = exceptionRecord(e.ExceptionCode);
+    if (e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION)
         record.Operation = accessOf(e);
-        break;
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-        // A machine division cannot be given a result: reported, unlike the runtime's division.
-        record.Description = "Integer division by zero";
+    // A machine division cannot be given a result: reported, unlike the runtime's division.
+    if (e.ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO)
         record.Operation = "/";
-        break;
-    default:
-        return EXCEPTION_CONTINUE_SEARCH;
-    }
     raiseFatal(record);
+}
+
+// First of all handlers, while the most of the stack that the system keeps back for handling a
+// stack overflow is left: the path to the unhandled-exception filter would use it all up.
+LONG WINAPI stackOverflow(EXCEPTION_POINTERS* info) {
+    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+        toolkit::endWithStackOverflowReport();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void reportStackOverflow(const LevelStack* levels) {
+    reportedLevels = levels;
+    raiseFatal(exceptionRecord(EXCEPTION_STACK_OVERFLOW));
+}
+
+[[noreturn]] void terminated() {
+    if (std::current_exception())
+        raiseFatal(escapedExceptionRecord());
+    raiseFatal(runtimeRecord(runtimeEnd::cxx, runtimeEnd::terminate, "Terminate called"));
+}
+
+void aborted(int) {
+    raiseFatal(runtimeRecord(runtimeEnd::crt, runtimeEnd::abort, "Abnormal program termination"));
+}
+
+void __cdecl invalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
+    raiseFatal(runtimeRecord(runtimeEnd::crt, runtimeEnd::invalidParameter, "Invalid parameter"));
+}
+
+// Older versions of msvcrt have no handler for an invalid parameter of theirs.
+void reportInvalidParameters() {
+    using Handler =
+        void(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t);
+    using SetHandler = Handler(__cdecl*)(Handler);
+    HMODULE msvcrt = GetModuleHandleA("msvcrt.dll");
+    if (!msvcrt)
+        return;
+    if (auto set = reinterpret_cast<SetHandler>(
+            reinterpret_cast<void*>(GetProcAddress(msvcrt, "_set_invalid_parameter_handler"))))
+        set(invalidParameter);
 }
 
 } // namespace
 
+// The C++ runtime calls this for a pure virtual function reached through a half-made or
+// half-destroyed object.
+extern "C" void __cxa_pure_virtual() {
+    raiseFatal(
+        runtimeRecord(runtimeEnd::cxx, runtimeEnd::pureVirtualCall, "Pure virtual function call"));
+}
+
 void installRuntimeErrorHandler() {
     installErrorHandler(DEFERROR);
+    toolkit::prepareFatalReports(reportStackOverflow);
+    AddVectoredExceptionHandler(1, stackOverflow);
     SetUnhandledExceptionFilter(unhandledFailure);
+    std::set_terminate(terminated);
+    std::signal(SIGABRT, aborted);
+    reportInvalidParameters();
 }
 
 HandlerAnswer DEFERROR(const ErrorRecord& record) {
@@ -103,11 +207,7 @@ HandlerAnswer DEFERROR(const ErrorRecord& record) {
     case Handling::Report:
         break;
     }
-    const std::vector<CallLevel> levels = currentLevels();
-    const LocalTime time = now();
-    const std::string message = reportMessage(record);
-    writeEntry(errorEntryLines(message, levels, time));
-    SHOWERROR(errorStopText(message, levels));
+    toolkit::endWithReport(ErrorReport(record));
 }
 
 void SHOWERROR(std::string_view text) {
@@ -118,9 +218,7 @@ void SHOWERROR(std::string_view text) {
 }
 
 void MSGMINIGUIERROR(std::string_view message) {
-    const std::vector<CallLevel> levels = currentLevels();
-    writeEntry(toolkitEntryLines(message, levels, now()));
-    SHOWERROR(toolkitStopText(message, levels));
+    toolkit::endWithReport(MisuseReport(message));
 }
 
 namespace toolkit {

@@ -8,16 +8,18 @@ namespace toolkit {
 
 namespace {
 
-// A creator shares the file with nobody until its header is written, so no other process can
+// A creator shares the file with nobody until its entry is written, so no other process can
 // append before the header or take a new, empty file for an old one.
 constexpr DWORD whileCreating = 0;
 constexpr DWORD whileAppending = FILE_SHARE_READ | FILE_SHARE_WRITE;
-// How long a report waits for a creator in another process to finish before it gives up.
-constexpr ULONGLONG creatorWaitMs = 5000;
+// How long a report waits for a log that another process holds (open without sharing, or
+// locked) before it goes on without the log: the stop message must not wait for the holder.
+constexpr ULONGLONG patienceMs = 1000;
+constexpr DWORD retryMs = 10;
 
-ScopedFile openFile(const char* path, DWORD disposition, DWORD share, DWORD& error) {
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+ScopedFile openFile(const char* path, DWORD access, DWORD disposition, DWORD share, DWORD& error) {
+    HANDLE file =
+        CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = GetLastError();
     return ScopedFile(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
@@ -26,15 +28,37 @@ OVERLAPPED wholeFile() {
     return OVERLAPPED{}; // from offset 0, with the largest length
 }
 
+bool timeIsUp(ULONGLONG deadline) {
+    return GetTickCount64() >= deadline;
+}
+
+// A new file that cannot take its header goes again: a log never stays without one.
+void removeOnClose(HANDLE file) {
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+}
+
 } // namespace
 
-LogFile LogFile::locked(ScopedFile file) {
+LogFile LogFile::locked(ScopedFile file, unsigned long long deadline) {
     LogFile log;
-    OVERLAPPED from = wholeFile();
     // Every writer locks the whole file, beyond its end included, for its whole entry: entries of
     // processes that fail at the same moment neither mix nor overwrite each other.
-    if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from))
-        return log;
+    for (;;) {
+        OVERLAPPED from = wholeFile();
+        if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                       MAXDWORD, &from)) {
+            log.locked_ = true;
+            break;
+        }
+        // Any other answer is a file system without byte-range locks: the entry is written
+        // without the lock rather than lost.
+        if (GetLastError() != ERROR_LOCK_VIOLATION)
+            break;
+        if (timeIsUp(deadline))
+            return log;
+        Sleep(retryMs);
+    }
     log.file_ = std::move(file);
     LARGE_INTEGER none{};
     if (!SetFilePointerEx(log.file_.get(), none, nullptr, FILE_END))
@@ -43,23 +67,24 @@ LogFile LogFile::locked(ScopedFile file) {
 }
 
 LogFile::~LogFile() {
-    if (!file_)
+    if (!file_ || !locked_)
         return;
     OVERLAPPED from = wholeFile();
     UnlockFileEx(file_.get(), 0, MAXDWORD, MAXDWORD, &from);
 }
 
-void LogFile::write(std::string_view bytes) const {
+bool LogFile::write(std::string_view bytes) const {
     if (!file_)
-        return;
+        return false;
     while (!bytes.empty()) {
         DWORD written = 0;
         if (!WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                        nullptr) ||
             written == 0)
-            return;
+            return false;
         bytes.remove_prefix(written);
     }
+    return true;
 }
 
 } // namespace toolkit
@@ -68,20 +93,26 @@ using toolkit::LogFile;
 
 LogFile HTML_INI(const char* path, std::string_view title) {
     DWORD error = 0;
-    toolkit::ScopedFile file = toolkit::openFile(path, CREATE_NEW, toolkit::whileCreating, error);
+    toolkit::ScopedFile file = toolkit::openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                                 CREATE_NEW, toolkit::whileCreating, error);
     if (!file) {
         SetLastError(error);
         return {};
     }
-    LogFile log = LogFile::locked(std::move(file));
-    log.write(logHeader(title));
+    // Nobody else can have it open: the lock is granted at once, or refused by the file system.
+    LogFile log = LogFile::locked(std::move(file), 0);
+    if (!log.write(logHeader(title))) {
+        toolkit::removeOnClose(log.handle());
+        SetLastError(ERROR_WRITE_FAULT);
+        return {};
+    }
     return log;
 }
 
 LogFile HTML_ERRORLOG() {
     // A relative name: the current directory of this moment decides where the log is.
     const std::string path(logFileName);
-    const ULONGLONG deadline = GetTickCount64() + toolkit::creatorWaitMs;
+    const ULONGLONG deadline = GetTickCount64() + toolkit::patienceMs;
     for (;;) {
         if (LogFile log = HTML_INI(path.c_str(), logTitle())) {
             HTML_LINE(log);
@@ -91,15 +122,16 @@ LogFile HTML_ERRORLOG() {
             error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             return {};
         DWORD error = 0;
-        toolkit::ScopedFile file =
-            toolkit::openFile(path.c_str(), OPEN_EXISTING, toolkit::whileAppending, error);
+        toolkit::ScopedFile file = toolkit::openFile(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                     OPEN_EXISTING, toolkit::whileAppending, error);
         if (file)
-            return LogFile::locked(std::move(file));
-        // Another process is creating it, or has just removed it: try again, for a while.
+            return LogFile::locked(std::move(file), deadline);
+        // Another process is creating it or holds it without sharing, or has just removed it:
+        // try again, for a while.
         const bool transient = error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_NOT_FOUND;
-        if (!transient || GetTickCount64() > deadline)
+        if (!transient || toolkit::timeIsUp(deadline))
             return {};
-        Sleep(10);
+        Sleep(toolkit::retryMs);
     }
 }
 

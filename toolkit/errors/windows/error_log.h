@@ -7,8 +7,9 @@
 
 namespace toolkit {
 
-// The open log, locked against every other writer for as long as it is held, positioned at its
-// end; or no file at all (the -1 handle), on which writing does nothing.
+// The open log, locked against every other writer for as long as it is held where the file
+// system allows locks, positioned at its end; or no file at all (the -1 handle), on which
+// writing does nothing.
 class LogFile {
   public:
     LogFile() = default;
@@ -16,14 +17,17 @@ class LogFile {
     LogFile& operator=(LogFile&&) = default;
     ~LogFile();
 
-    // Takes an opened file; blocks until the lock on the whole file is granted.
-    static LogFile locked(ScopedFile file);
+    // Takes an opened file and locks the whole of it, waiting for another writer's lock until
+    // the deadline (GetTickCount64) at most; no file when that writer still holds it then.
+    static LogFile locked(ScopedFile file, unsigned long long deadline);
     explicit operator bool() const { return file_ != nullptr; }
-    // Straight to the file; a write that fails is not reported.
-    void write(std::string_view bytes) const;
+    // Straight to the file; false when the bytes did not all arrive.
+    bool write(std::string_view bytes) const;
+    HANDLE handle() const { return file_.get(); }
 
   private:
     ScopedFile file_;
+    bool locked_ = false;
 };
 
 } // namespace toolkit

@@ -43,7 +43,14 @@ void WindowTable::remove(const Window& window) {
         main_ = nullptr;
     if (defining_ == &window)
         defining_ = nullptr;
-    std::erase_if(windows_, [&](const auto& w) { return w.get() == &window; });
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [&](const auto& w) { return w.get() == &window; });
+    if (it == windows_.end())
+        return;
+    // Out of the table before it is destroyed: the messages that destroying it sends find no
+    // half-destroyed entry.
+    const std::unique_ptr<Window> leaving = std::move(*it);
+    windows_.erase(it);
 }
 
 WindowTable& windowTable() {

@@ -1,6 +1,7 @@
 #include "treg32.h"
 
 #include "call_levels.h"
+#include "growing_read.h"
 #include "msgstop.h"
 #include "secure_wipe.h"
 
@@ -69,21 +70,21 @@ void TReg32::Read(std::string_view name, Secrecy secrecy,
     // calls, and under Wine the ANSI size query of a string converts the whole data once more.
     if (buffer_.empty())
         buffer_.resize(std::max(initialBufferSize, largestValueRead));
-    DWORD returned = static_cast<DWORD>(buffer_.size());
-    LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(buffer_.data()), &returned);
-    while (status == ERROR_MORE_DATA) {
-        // The needed size; growing regardless guards against asking twice with the same size.
-        const std::size_t size = std::max<std::size_t>(returned, buffer_.size() * 2 + 1);
-        secureWipe(buffer_);
-        buffer_.resize(size);
-        returned = static_cast<DWORD>(buffer_.size());
-        status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
-                                  reinterpret_cast<BYTE*>(buffer_.data()), &returned);
-    }
+    // A value that grows faster than it can be read counts as one that cannot be read: empty.
+    const std::optional<std::size_t> read =
+        readGrowing(buffer_, [&](char* data, std::size_t capacity) {
+            DWORD returned = static_cast<DWORD>(capacity);
+            const LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
+                                                 reinterpret_cast<BYTE*>(data), &returned);
+            if (status == ERROR_SUCCESS)
+                return ReadAnswer{ReadAnswer::done, returned};
+            if (status == ERROR_MORE_DATA)
+                return ReadAnswer{ReadAnswer::moreData, returned};
+            return ReadAnswer{ReadAnswer::failed, 0};
+        });
     std::string_view data; // what the query wrote
-    if (status == ERROR_SUCCESS)
-        data = std::string_view(buffer_.data(), std::min<std::size_t>(returned, buffer_.size()));
+    if (read)
+        data = std::string_view(buffer_.data(), *read);
     largestValueRead = std::max(largestValueRead, data.size());
     use(valueText(data));
     if (secrecy == Secrecy::secret)

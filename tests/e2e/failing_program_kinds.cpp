@@ -1,0 +1,251 @@
+#include "failing_program_kinds.h"
+
+#include "call_levels.h"
+#include "error_handler.h"
+#include "error_record.h"
+#include "gui.h"
+#include "msgstop.h"
+
+#include <cfloat>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <windows.h>
+
+// Outside the anonymous namespace, and called through a routine the optimizer may not look
+// into: the compiler must not know every class that overrides the call.
+struct PureBase {
+    PureBase();
+    virtual ~PureBase() = default;
+    virtual void overridden() = 0;
+};
+
+struct PureDerived : PureBase {
+    void overridden() override {}
+};
+
+__attribute__((noipa)) void callOverridden(PureBase* object) {
+    object->overridden();
+}
+
+PureBase::PureBase() {
+    callOverridden(this); // in the base's constructor: still the pure one
+}
+
+namespace {
+
+void writeToNowhere() {
+    volatile std::uintptr_t nowhere = 0; // volatile: the compiler must not see the null pointer
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
+void ILLEGAL_INSTRUCTION(std::source_location from) {
+    Procedure level("ILLEGAL_INSTRUCTION", from);
+    asm volatile("ud2");
+}
+
+void PRIVILEGED_INSTRUCTION(std::source_location from) {
+    Procedure level("PRIVILEGED_INSTRUCTION", from);
+    asm volatile("hlt");
+}
+
+void BREAKPOINT(std::source_location from) {
+    Procedure level("BREAKPOINT", from);
+    asm volatile("int3");
+}
+
+void FLOAT_DIVISION(std::source_location from) {
+    Procedure level("FLOAT_DIVISION", from);
+    _clearfp();
+    _controlfp(_controlfp(0, 0) & ~_EM_ZERODIVIDE, _MCW_EM);
+    volatile double zero = 0;
+    volatile double quotient = 1 / zero;
+    (void)quotient;
+}
+
+void UNKNOWN_EXCEPTION(std::source_location from) {
+    Procedure level("UNKNOWN_EXCEPTION", from);
+    RaiseException(0xE0C0FFEE, 0, 0, nullptr);
+}
+
+volatile bool bottomless = true;
+
+int recurse(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    if (!bottomless)
+        return 0;
+    return recurse(depth + 1) + frame[0];
+}
+
+void STACK_OVERFLOW(std::source_location from) {
+    Procedure level("STACK_OVERFLOW", from);
+    recurse(0);
+}
+
+// The fault inside an allocation, as the heap sees it: its lock held by the failing thread.
+void HEAP_LOCKED(std::source_location from) {
+    Procedure level("HEAP_LOCKED", from);
+    if (!HeapLock(GetProcessHeap()))
+        ExitProcess(3);
+    writeToNowhere();
+}
+
+HANDLE bothGo = nullptr;
+
+DWORD WINAPI failAlongside(void*) {
+    WaitForSingleObject(bothGo, INFINITE);
+    writeToNowhere();
+    return 0;
+}
+
+void TWO_THREADS(std::source_location from) {
+    Procedure level("TWO_THREADS", from);
+    bothGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE other = bothGo ? CreateThread(nullptr, 0, failAlongside, nullptr, 0, nullptr) : nullptr;
+    if (!other)
+        ExitProcess(3);
+    SetEvent(bothGo);
+    writeToNowhere();
+}
+
+// Fails once more while the stop message is up: its loop hands the main window a message
+// that was waiting for it, and the main window's procedure fails on it.
+WNDPROC toolkitProc = nullptr;
+constexpr UINT failAgain = WM_APP;
+
+LRESULT CALLBACK failOnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == failAgain)
+        writeToNowhere();
+    return CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
+}
+
+void FAIL_IN_REPORT(std::source_location from) {
+    Procedure level("FAIL_IN_REPORT", from);
+    HWND main = GetActiveWindow();
+    toolkitProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(failOnMessage)));
+    if (!toolkitProc || !PostMessageA(main, failAgain, 0, 0))
+        ExitProcess(3);
+    writeToNowhere();
+}
+
+[[noreturn]] DWORD WINAPI throwUncaught(void*) {
+    throw std::runtime_error("Nobody catches this");
+}
+
+void THREAD_EXCEPTION(std::source_location from) {
+    Procedure level("THREAD_EXCEPTION", from);
+    HANDLE thread = CreateThread(nullptr, 0, throwUncaught, nullptr, 0, nullptr);
+    if (!thread)
+        ExitProcess(3);
+    WaitForSingleObject(thread, INFINITE);
+}
+
+void TERMINATE(std::source_location from) {
+    Procedure level("TERMINATE", from);
+    std::terminate();
+}
+
+void ABORT(std::source_location from) {
+    Procedure level("ABORT", from);
+    std::abort();
+}
+
+void PURE_VIRTUAL_CALL(std::source_location from) {
+    Procedure level("PURE_VIRTUAL_CALL", from);
+    PureDerived derived;
+}
+
+const WindowDef form{.name = "Form_T", .title = "T", .col = 0, .row = 0, .width = 9, .height = 9};
+
+void CONTROL_TWICE(std::source_location from) {
+    Procedure level("CONTROL_TWICE", from);
+    DEFINEMODALWINDOW(form);
+    const ButtonDef button{.name = "Button_T", .col = 0, .row = 0, .caption = "T", .action = {}};
+    DEFINEBUTTON(button);
+    DEFINEBUTTON(button);
+}
+
+void SECOND_MAIN(std::source_location from) {
+    Procedure level("SECOND_MAIN", from);
+    DEFINEWINDOW({.name = "Win_2", .title = "2", .col = 0, .row = 0, .width = 9, .height = 9});
+}
+
+void MODAL_FIRST(std::source_location from) {
+    Procedure level("MODAL_FIRST", from);
+    DEFINEMODALWINDOW(form);
+}
+
+void ACTIVE_TWICE(std::source_location from) {
+    Procedure level("ACTIVE_TWICE", from);
+    ACTIVATEWINDOW({"Win_1"});
+}
+
+void ACTIVATE_OPEN(std::source_location from) {
+    Procedure level("ACTIVATE_OPEN", from);
+    DEFINEMODALWINDOW(form);
+    ACTIVATEWINDOW({"Form_T"});
+}
+
+void RELEASE_NOWHERE(std::source_location from) {
+    Procedure level("RELEASE_NOWHERE", from);
+    DOMETHOD("Win_X", "Release");
+}
+
+// Raises the record, then shows what the handler answered and how NETERR stands.
+void answerOf(std::int64_t genCode, std::int64_t osCode) {
+    NETERR = false;
+    const HandlerAnswer answer = raiseError({.Severity = std::int64_t{2},
+                                             .GenCode = genCode,
+                                             .SubSystem = "DBFNTX",
+                                             .SubCode = std::int64_t{1001},
+                                             .Description = "Open error",
+                                             .FileName = "DATA.DBF",
+                                             .OsCode = osCode,
+                                             .CanDefault = true});
+    const bool* logical = std::get_if<bool>(&answer);
+    const std::string shown = std::string("answer ") +
+                              (logical ? (*logical ? "true" : "false") : "number") + ", NETERR " +
+                              (NETERR ? "true" : "false");
+    MSGSTOP(shown, "Default");
+}
+
+void OPEN_SHARED(std::source_location from) {
+    Procedure level("OPEN_SHARED", from);
+    answerOf(genCodeOpen, osCodeSharingViolation);
+}
+
+void APPEND_LOCK(std::source_location from) {
+    Procedure level("APPEND_LOCK", from);
+    answerOf(genCodeAppendLock, 0);
+}
+
+} // namespace
+
+void addFailureKinds(std::map<std::string, Failure>& failures) {
+    failures.insert({
+        {"illegal", ILLEGAL_INSTRUCTION},
+        {"privileged", PRIVILEGED_INSTRUCTION},
+        {"breakpoint", BREAKPOINT},
+        {"floatdivide", FLOAT_DIVISION},
+        {"unknown", UNKNOWN_EXCEPTION},
+        {"stackoverflow", STACK_OVERFLOW},
+        {"heaplocked", HEAP_LOCKED},
+        {"twothreads", TWO_THREADS},
+        {"inreport", FAIL_IN_REPORT},
+        {"threadexception", THREAD_EXCEPTION},
+        {"terminate", TERMINATE},
+        {"abort", ABORT},
+        {"purevirtual", PURE_VIRTUAL_CALL},
+        {"controltwice", CONTROL_TWICE},
+        {"secondmain", SECOND_MAIN},
+        {misuseBeforeMainWindow, MODAL_FIRST},
+        {"activetwice", ACTIVE_TWICE},
+        {"activateopen", ACTIVATE_OPEN},
+        {"releasenowhere", RELEASE_NOWHERE},
+        {"openshared", OPEN_SHARED},
+        {"appendlock", APPEND_LOCK},
+    });
+}
