@@ -41,15 +41,22 @@ std::string programPath() {
 
 namespace {
 
-// A 32-bit program under test where the test environment runs no 32-bit code: every test is
-// skipped with the environment's reason, so that the run shows neither as passed nor as failed.
+// A 32-bit program under test where the test environment runs no 32-bit code: the test program
+// ends before any test with the environment's reason and the exit code that CTest takes for
+// "skipped" (SKIP_RETURN_CODE of the i686 run), so that the run shows neither as passed nor as
+// failed. gtest itself would count tests skipped here as passed.
+constexpr int skippedExitCode = 77;
+
 class SkipWhereProgramCannotRun : public testing::Environment {
   public:
     void SetUp() override {
         const char* reason = std::getenv("FENNORIA_NO_32BIT_CODE");
         DWORD type = 0;
-        if (reason && GetBinaryTypeA(programPath().c_str(), &type) && type == SCS_32BIT_BINARY)
-            GTEST_SKIP() << programPath() << ": " << reason;
+        if (reason && GetBinaryTypeA(programPath().c_str(), &type) && type == SCS_32BIT_BINARY) {
+            std::printf("Skipped: %s is a 32-bit program and %s\n", programPath().c_str(), reason);
+            std::fflush(stdout);
+            std::_Exit(skippedExitCode);
+        }
     }
 };
 // gtest owns its environments.
