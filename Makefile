@@ -1,5 +1,5 @@
-# Front of the build: three CMake trees under build/, set-up included.
-.PHONY: all setup build win32 win64 native run test clean
+# Front of the build: four CMake trees under build/, set-up included.
+.PHONY: all setup build win32 win32-tests win64 native run test clean
 
 JOBS ?= $(shell nproc)
 
@@ -10,6 +10,8 @@ setup:
 
 build/win32/Makefile: | setup
 	cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release
+build/win32-tests/Makefile: | setup
+	cmake -S . -B build/win32-tests -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release -DTEST_PROGRAMS_ONLY=ON
 build/win64/Makefile: | setup
 	cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release
 build/native/Makefile: | setup
@@ -17,12 +19,14 @@ build/native/Makefile: | setup
 
 win32: setup build/win32/Makefile
 	cmake --build build/win32 -j $(JOBS)
+win32-tests: setup build/win32-tests/Makefile
+	cmake --build build/win32-tests -j $(JOBS)
 win64: setup build/win64/Makefile
 	cmake --build build/win64 -j $(JOBS)
 native: setup build/native/Makefile
 	cmake --build build/native -j $(JOBS)
 
-build: win32 win64 native
+build: win32 win32-tests win64 native
 
 run: win64
 	scripts/run

@@ -1,6 +1,7 @@
-# Cross build of the product for i686 Windows with mingw-w64. The win32 thread model: this tree
-# builds no tests (GoogleTest would need the posix model's std::mutex), and the posix model's
-# runtime brings the winpthread library into the executable (about 25 KB).
+# Cross build of the product for i686 Windows with mingw-w64, and of the test programs that stand
+# in for it, each in a tree of its own. The win32 thread model: these trees build no GoogleTest
+# program (it would need the posix model's std::mutex), and the posix model's runtime brings the
+# winpthread library into the executable (about 25 KB).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)

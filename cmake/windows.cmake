@@ -1,7 +1,11 @@
-# The Windows program, and for x86-64 the end-to-end tests that run it under Wine.
+# The Windows program; for x86-64 the end-to-end tests that run it under Wine, or for i686 in a
+# tree of their own the test programs those tests start.
+option(TEST_PROGRAMS_ONLY "Build the test programs in place of the product (the i686 test tree)" OFF)
 enable_language(RC)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+# The same executable at any time: no time stamp in its header.
+add_link_options(-Wl,--no-insert-timestamp)
 
 add_subdirectory(toolkit/handles/windows)
 add_subdirectory(toolkit/errors/windows)
@@ -21,9 +25,18 @@ configure_file(resources/app.manifest.in ${CMAKE_BINARY_DIR}/resources/app.manif
 
 add_subdirectory(app/windows)
 
-# Only the x86-64 tree: the end-to-end tests, the product checks, fuzzing through the real
-# registry, endurance, and the benchmarks (`make bench`).
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+if(TEST_PROGRAMS_ONLY)
+  # The i686 programs the end-to-end tests start in place of the product, beside a link to the
+  # shipped product itself: the x86-64 tree's tests drive this folder in their i686 run.
+  set(WIN32_PRODUCT ${CMAKE_BINARY_DIR}/../win32/Fennoria6Diag.exe
+      CACHE FILEPATH "The i686 product, built in its own tree")
+  cmake_path(NORMAL_PATH WIN32_PRODUCT OUTPUT_VARIABLE product)
+  file(CREATE_LINK ${product} ${CMAKE_BINARY_DIR}/Fennoria6Diag.exe SYMBOLIC)
+  add_subdirectory(tests/e2e)
+  add_subdirectory(tests/endurance)
+elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  # The end-to-end tests, the product checks, fuzzing through the real registry, endurance,
+  # and the benchmarks (`make bench`).
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_subdirectory(tests/e2e)
   add_subdirectory(tests/pe)

@@ -1,21 +1,32 @@
 #include "driver.h"
 
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 namespace e2e {
 
 std::string buildDir() {
+    if (const char* folder = std::getenv("FENNORIA_TEST_PROGRAMS"); folder && *folder) {
+        char path[MAX_PATH];
+        DWORD length = GetFullPathNameA(folder, MAX_PATH, path, nullptr);
+        if (length == 0 || length >= MAX_PATH)
+            throw std::runtime_error(std::string("GetFullPathNameA failed for ") + folder);
+        return std::string(path, length);
+    }
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     if (length == 0 || length == MAX_PATH)
@@ -27,6 +38,32 @@ std::string buildDir() {
 std::string programPath() {
     return buildDir() + "\\Fennoria6Diag.exe";
 }
+
+namespace {
+
+// A 32-bit program under test where the test environment runs no 32-bit code: the test program
+// ends before any test with the environment's reason and the exit code that CTest takes for
+// "skipped" (SKIP_RETURN_CODE of the i686 run), so that the run shows neither as passed nor as
+// failed. gtest itself would count tests skipped here as passed.
+constexpr int skippedExitCode = 77;
+
+class SkipWhereProgramCannotRun : public testing::Environment {
+  public:
+    void SetUp() override {
+        const char* reason = std::getenv("FENNORIA_NO_32BIT_CODE");
+        DWORD type = 0;
+        if (reason && GetBinaryTypeA(programPath().c_str(), &type) && type == SCS_32BIT_BINARY) {
+            std::printf("Skipped: %s is a 32-bit program and %s\n", programPath().c_str(), reason);
+            std::fflush(stdout);
+            std::_Exit(skippedExitCode);
+        }
+    }
+};
+// gtest owns its environments.
+testing::Environment* const skipWhereProgramCannotRun =
+    testing::AddGlobalTestEnvironment(std::make_unique<SkipWhereProgramCannotRun>().release());
+
+} // namespace
 
 Process::Process(const std::string& exe, const std::string& cwd, const std::string& arguments) {
     STARTUPINFOA startup{};
@@ -364,40 +401,85 @@ class RemoteMemory {
     void* address_;
 };
 
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using ScopedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// TTTOOLINFOA as a 32-bit program lays it out: handles and pointers of 32 bits.
+struct ToolInfo32 {
+    UINT cbSize;
+    UINT uFlags;
+    std::uint32_t hwnd;
+    std::uint32_t uId;
+    RECT rect;
+    std::uint32_t hinst;
+    std::uint32_t lpszText;
+    std::uint32_t lParam;
+    std::uint32_t lpReserved;
+};
+
+// A handle of a 32-bit program as this one sees it: sign-extended.
+std::intptr_t widened(std::uint32_t handle) {
+    return static_cast<std::int32_t>(handle);
+}
+
+void pointTextAt(TTTOOLINFOA& info, char* text) {
+    info.lpszText = text;
+}
+void pointTextAt(ToolInfo32& info, char* text) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    if (address > UINT32_MAX)
+        throw std::runtime_error("memory of a 32-bit process above 4 GB");
+    info.lpszText = static_cast<std::uint32_t>(address);
+}
+Tool toolOf(const TTTOOLINFOA& info, std::string text) {
+    return {info.uFlags, info.hwnd, info.uId, std::move(text)};
+}
+Tool toolOf(const ToolInfo32& info, std::string text) {
+    return {info.uFlags, reinterpret_cast<HWND>(widened(info.hwnd)),
+            static_cast<UINT_PTR>(widened(info.uId)), std::move(text)};
+}
+
+// The tools, read with the tooltip's process's own layout of TTTOOLINFOA.
+template <class Info> std::vector<Tool> readTools(HANDLE process, HWND tooltip) {
+    constexpr size_t textOffset = sizeof(Info);
+    constexpr size_t textSize = 1024;
+    RemoteMemory memory(process, textOffset + textSize);
+    std::vector<Tool> tools;
+    const auto count = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        Info info{};
+        info.cbSize = sizeof info;
+        pointTextAt(info, memory.address() + textOffset);
+        const char nothing[textSize] = {};
+        memory.write(textOffset, nothing, textSize);
+        memory.write(0, &info, sizeof info);
+        if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(memory.address())))
+            continue;
+        char text[textSize];
+        memory.read(0, &info, sizeof info);
+        memory.read(textOffset, text, textSize);
+        tools.push_back(toolOf(info, std::string(text, strnlen(text, textSize))));
+    }
+    return tools;
+}
+
 } // namespace
 
 std::vector<Tool> toolsOf(HWND tooltip) {
     DWORD pid = 0;
     GetWindowThreadProcessId(tooltip, &pid);
-    HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    const ScopedHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ |
+                                               PROCESS_VM_WRITE | PROCESS_QUERY_LIMITED_INFORMATION,
+                                           FALSE, pid));
     if (!process)
         throw std::runtime_error("OpenProcess failed: " + std::to_string(GetLastError()));
-    std::vector<Tool> tools;
-    {
-        constexpr size_t textOffset = sizeof(TTTOOLINFOA);
-        constexpr size_t textSize = 1024;
-        RemoteMemory memory(process, textOffset + textSize);
-        const auto count = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            TTTOOLINFOA info{};
-            info.cbSize = sizeof info;
-            info.lpszText = memory.address() + textOffset;
-            const char nothing[textSize] = {};
-            memory.write(textOffset, nothing, textSize);
-            memory.write(0, &info, sizeof info);
-            if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i,
-                              reinterpret_cast<LPARAM>(memory.address())))
-                continue;
-            char text[textSize];
-            memory.read(0, &info, sizeof info);
-            memory.read(textOffset, text, textSize);
-            tools.push_back(
-                {info.uFlags, info.hwnd, info.uId, std::string(text, strnlen(text, textSize))});
-        }
-    }
-    CloseHandle(process);
-    return tools;
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(process.get(), &wow64))
+        throw std::runtime_error("IsWow64Process failed: " + std::to_string(GetLastError()));
+    return wow64 ? readTools<ToolInfo32>(process.get(), tooltip)
+                 : readTools<TTTOOLINFOA>(process.get(), tooltip);
 }
 
 std::optional<std::string> clipboardText() {

@@ -34,7 +34,9 @@ inline constexpr char closeCaption[] = "Schlie\xDF"
                                        "en";
 inline constexpr char reportTitle[] = "Fennoria 6 Info";
 
-// The folder of the test program, where the program under test is built too.
+// The folder of the programs under test: the program and the test programs that stand in for it.
+// FENNORIA_TEST_PROGRAMS names it (the i686 run); otherwise it is the test program's own folder,
+// where the x86-64 build is.
 std::string buildDir();
 std::string programPath();
 

@@ -58,18 +58,20 @@ std::string describeFont(HWND control) {
            std::to_string(logFont.lfItalic);
 }
 
+// A named callback, not a lambda: on i686 only a function declared CALLBACK has the stdcall
+// convention Windows calls it with.
+BOOL CALLBACK describeFontsOfChildren(HWND window, LPARAM lines) {
+    auto& out = *reinterpret_cast<std::string*>(lines);
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        out += describeFont(c) + "\n";
+    return TRUE;
+}
+
 void CALLBACK writeFonts(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     std::string lines;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& out = *reinterpret_cast<std::string*>(param);
-            for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-                out += describeFont(c) + "\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&lines));
+    EnumThreadWindows(GetCurrentThreadId(), describeFontsOfChildren,
+                      reinterpret_cast<LPARAM>(&lines));
     FILE* out = std::fopen(fontsFile.c_str(), "wb");
     const bool written = out && std::fwrite(lines.data(), 1, lines.size(), out) == lines.size();
     if (out)

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -64,8 +65,9 @@ LRESULT CALLBACK watch(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The answer to the driver: windows alive in bits 0-15, fonts taken in bits 16-31, of those
-// the ones that still exist in bits 32-47. The taken fonts are forgotten after each answer.
+// The answer to the driver, in the 32 bits an i686 LRESULT has: windows alive in bits 0-15,
+// fonts taken in bits 16-23, of those the ones that still exist in bits 24-31; a count too large
+// for its bits shows as the largest. The taken fonts are forgotten after each answer.
 LRESULT CALLBACK probe(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     static const UINT check = RegisterWindowMessageA("FennoriaSoakProbe.Check");
     if (message != check)
@@ -75,9 +77,11 @@ LRESULT CALLBACK probe(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::size_t alive = 0;
     for (HFONT font : fontsOfReports)
         alive += GetObjectType(font) != 0 ? 1 : 0;
-    const auto answer = static_cast<LRESULT>(windows) |
-                        static_cast<LRESULT>(fontsOfReports.size()) << 16 |
-                        static_cast<LRESULT>(alive) << 32;
+    const auto field = [](std::size_t count, std::size_t largest) {
+        return static_cast<DWORD>(std::min(count, largest));
+    };
+    const DWORD answer = field(windows, 0xFFFF) | field(fontsOfReports.size(), 0xFF) << 16 |
+                         field(alive, 0xFF) << 24;
     fontsOfReports.clear();
     return answer;
 }

@@ -31,8 +31,8 @@ ProbeAnswer askProbe(const Process& process) {
     if (!probe || !SendMessageTimeoutA(probe, RegisterWindowMessageA("FennoriaSoakProbe.Check"), 0,
                                        0, SMTO_ABORTIFHUNG, 5000, &answer))
         throw std::runtime_error("the probe does not answer");
-    return {static_cast<unsigned>(answer & 0xFFFF), static_cast<unsigned>(answer >> 16 & 0xFFFF),
-            static_cast<unsigned>(answer >> 32 & 0xFFFF)};
+    return {static_cast<unsigned>(answer & 0xFFFF), static_cast<unsigned>(answer >> 16 & 0xFF),
+            static_cast<unsigned>(answer >> 24 & 0xFF)};
 }
 
 SIZE_T privateBytes(const Process& process) {
