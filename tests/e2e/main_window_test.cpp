@@ -211,7 +211,8 @@ const ReportOpening reportOpenings[] = {
     {"CloseButtonFocused",
      [](MainWindow& w) {
          ASSERT_EQ(xdotool("key Tab"), 0);
-         ASSERT_TRUE(waitUntil([&] { return focusOf(w.process) == w.close; }));
+         ASSERT_TRUE(waitUntil([&] { return focusOf(w.process) == w.close; }))
+             << "Tab did not move the focus to the second button";
          PostMessageA(w.hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w.report), BN_CLICKED),
                       reinterpret_cast<LPARAM>(w.report));
      },
@@ -224,16 +225,18 @@ TEST_P(MainWindowAfterReport, FocusReturnsToTheButtonThatHadIt) {
     MainWindow w;
     ASSERT_TRUE(w.ready());
     GetParam().open(w);
+    if (HasFatalFailure())
+        return;
     const HWND report = waitForWindow(w.process, reportTitle, 20s);
-    ASSERT_TRUE(report);
+    ASSERT_TRUE(report) << "no report window";
     const HWND edit = child(report, "Edit");
     ASSERT_TRUE(edit);
-    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == edit; }));
+    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == edit; })) << "no focus in the report";
     EXPECT_EQ(activeOf(w.process), report);
     EXPECT_FALSE(IsWindowEnabled(w.hwnd));
 
     const auto closeBox = closeBoxOf(report);
-    ASSERT_TRUE(closeBox);
+    ASSERT_TRUE(closeBox) << "no close box on the report window";
     clickAt(*closeBox);
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(report); })) << "the report did not close";
     const HWND expected = w.*GetParam().focused;
