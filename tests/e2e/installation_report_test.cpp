@@ -201,10 +201,13 @@ TEST_F(InstallationReport, PasswordEmptyOrMissingShowsNothing) {
 TEST_F(InstallationReport, AbsentKeysAreCreatedEmptyWithoutMessage) {
     Program program;
     EXPECT_EQ(program.pressForReport(), emptyReport);
-    EXPECT_TRUE(keyExists(machineKey));
-    ASSERT_TRUE(keyExists(userKey));
-    EXPECT_EQ(entryCount(userKey), 0u);
+    for (const RegistryKey& key : {machineKey, userKey}) {
+        SCOPED_TRACE(key.path);
+        ASSERT_TRUE(keyExists(key));
+        EXPECT_EQ(entryCount(key), 0u);
+    }
     EXPECT_EQ(program.pressForReport(), emptyReport);
+    EXPECT_EQ(entryCount(machineKey), 0u);
     EXPECT_EQ(entryCount(userKey), 0u);
 }
 
