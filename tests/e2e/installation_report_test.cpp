@@ -54,6 +54,13 @@ class Program {
         EXPECT_EQ(text(box), "");
         EXPECT_EQ(GetWindow(box, GW_OWNER), main_);
         EXPECT_TRUE(exStyle(box) & WS_EX_TOPMOST);
+        EXPECT_TRUE(GetDlgItem(box, IDOK));
+        EXPECT_FALSE(GetDlgItem(box, IDCANCEL));
+        const HWND icon = iconControl(box);
+        long differing = -1;
+        EXPECT_TRUE(icon &&
+                    waitUntil([&] { return (differing = pixelsUnlikeIcon(icon, IDI_HAND)) == 0; }))
+            << differing << " pixels of the box's icon differ from the stop icon";
         return box;
     }
 
