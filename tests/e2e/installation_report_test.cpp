@@ -54,6 +54,13 @@ class Program {
         EXPECT_EQ(text(box), "");
         EXPECT_EQ(GetWindow(box, GW_OWNER), main_);
         EXPECT_TRUE(exStyle(box) & WS_EX_TOPMOST);
+        EXPECT_TRUE(GetDlgItem(box, IDOK));
+        EXPECT_FALSE(GetDlgItem(box, IDCANCEL));
+        const HWND icon = iconControl(box);
+        long differing = -1;
+        EXPECT_TRUE(icon &&
+                    waitUntil([&] { return (differing = pixelsUnlikeIcon(icon, IDI_HAND)) == 0; }))
+            << differing << " pixels of the box's icon differ from the stop icon";
         return box;
     }
 
@@ -201,10 +208,13 @@ TEST_F(InstallationReport, PasswordEmptyOrMissingShowsNothing) {
 TEST_F(InstallationReport, AbsentKeysAreCreatedEmptyWithoutMessage) {
     Program program;
     EXPECT_EQ(program.pressForReport(), emptyReport);
-    EXPECT_TRUE(keyExists(machineKey));
-    ASSERT_TRUE(keyExists(userKey));
-    EXPECT_EQ(entryCount(userKey), 0u);
+    for (const RegistryKey& key : {machineKey, userKey}) {
+        SCOPED_TRACE(key.path);
+        ASSERT_TRUE(keyExists(key));
+        EXPECT_EQ(entryCount(key), 0u);
+    }
     EXPECT_EQ(program.pressForReport(), emptyReport);
+    EXPECT_EQ(entryCount(machineKey), 0u);
     EXPECT_EQ(entryCount(userKey), 0u);
 }
 

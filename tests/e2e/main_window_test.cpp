@@ -86,7 +86,17 @@ TEST(MainWindow, KeyboardMovesFocusAndPressesButtons) {
     EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == w.report; }));
     ASSERT_EQ(xdotool("key shift+Tab"), 0);
     EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == w.close; }));
-    ASSERT_EQ(xdotool("key Escape"), 0);
+    // Esc does nothing: keys are handled in order, so once the Tab after it has moved the focus,
+    // the Esc has been handled and the program must still be there.
+    ASSERT_EQ(xdotool("key Escape Tab"), 0);
+    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == w.report || !w.process.running(); }));
+    ASSERT_TRUE(w.process.running()) << "Esc ended the program";
+    EXPECT_TRUE(IsWindowVisible(w.hwnd));
+    EXPECT_TRUE(IsWindowEnabled(w.hwnd));
+    EXPECT_EQ(activeOf(w.process), w.hwnd);
+    EXPECT_EQ(focusOf(w.process), w.report);
+    ASSERT_EQ(xdotool("key shift+Tab"), 0);
+    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == w.close; }));
     ASSERT_EQ(xdotool("key space"), 0);
     EXPECT_EQ(w.process.waitExit(), 0u);
 }
@@ -177,6 +187,68 @@ TEST_P(MainWindowClose, EndsProgramWithExitCodeZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MainWindowClose, testing::ValuesIn(closeWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The report opened from either button's focus: while it is open the main window is disabled;
+// once it is closed the main window is enabled and active again, the focus on the button that
+// had it when the report opened.
+struct ReportOpening {
+    const char* name;
+    void (*open)(MainWindow&);
+    HWND MainWindow::*focused;
+};
+
+void PrintTo(const ReportOpening& opening, std::ostream* os) {
+    *os << opening.name;
+}
+
+const ReportOpening reportOpenings[] = {
+    // The mouse moves the focus to the button it presses.
+    {"ClickOnReportButton", [](MainWindow& w) { clickAt(centreOf(w.report)); },
+     &MainWindow::report},
+    // The report button's own notification to its window: the focus stays on "Schließen", which
+    // is not the first tab stop.
+    {"CloseButtonFocused",
+     [](MainWindow& w) {
+         ASSERT_EQ(xdotool("key Tab"), 0);
+         ASSERT_TRUE(waitUntil([&] { return focusOf(w.process) == w.close; }))
+             << "Tab did not move the focus to the second button";
+         PostMessageA(w.hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w.report), BN_CLICKED),
+                      reinterpret_cast<LPARAM>(w.report));
+     },
+     &MainWindow::close},
+};
+
+class MainWindowAfterReport : public testing::TestWithParam<ReportOpening> {};
+
+TEST_P(MainWindowAfterReport, FocusReturnsToTheButtonThatHadIt) {
+    MainWindow w;
+    ASSERT_TRUE(w.ready());
+    GetParam().open(w);
+    if (HasFatalFailure())
+        return;
+    const HWND report = waitForWindow(w.process, reportTitle, 20s);
+    ASSERT_TRUE(report) << "no report window";
+    const HWND edit = child(report, "Edit");
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == edit; })) << "no focus in the report";
+    EXPECT_EQ(activeOf(w.process), report);
+    EXPECT_FALSE(IsWindowEnabled(w.hwnd));
+
+    const auto closeBox = closeBoxOf(report);
+    ASSERT_TRUE(closeBox) << "no close box on the report window";
+    clickAt(*closeBox);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(report); })) << "the report did not close";
+    const HWND expected = w.*GetParam().focused;
+    EXPECT_TRUE(waitUntil([&] { return focusOf(w.process) == expected; }))
+        << "focus on " << className(focusOf(w.process)) << " \"" << text(focusOf(w.process))
+        << "\"";
+    EXPECT_TRUE(IsWindowEnabled(w.hwnd));
+    EXPECT_EQ(activeOf(w.process), w.hwnd);
+    EXPECT_TRUE(w.process.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainWindowAfterReport, testing::ValuesIn(reportOpenings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainWindow, SecondInstanceRunsIndependently) {

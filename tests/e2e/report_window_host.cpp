@@ -1,7 +1,7 @@
 // A host for the report window: a main window "Win_1" of its own whose buttons call MODAL_CLICK
 // and MSGSTOP with texts from its folder, or with "--main" the program's own main window. It
-// logs what returned, and a probe answers what only the process itself can see: its fonts and
-// icons.
+// logs what returned, and a probe answers what only the process itself can see: its fonts,
+// icons and window class.
 //
 // Usage: report_window_host FOLDER [--main] [--stop-first]
 //   FOLDER/report.txt                   the text that MODAL_CLICK shows, read at each click
@@ -78,6 +78,21 @@ void describeChildren(HWND window, std::ostream& out) {
     }
 }
 
+// The window class's icon, cursor and background, by the names of the system's own.
+void describeClass(HWND window, std::ostream& out) {
+    const auto icon = reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICON));
+    const auto cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(window, GCLP_HCURSOR));
+    const auto background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND));
+    out << "icon=" << iconName(icon)
+        << " cursor=" << (cursor == LoadCursorA(nullptr, IDC_ARROW) ? "arrow" : "other")
+        << " background="
+        << (background == reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1) ||
+                    background == GetSysColorBrush(COLOR_BTNFACE)
+                ? "button-face"
+                : "other")
+        << '\n';
+}
+
 LRESULT CALLBACK probeHook(int code, WPARAM wParam, LPARAM lParam) {
     static const UINT probeMessage = RegisterWindowMessageA(probeMessageName);
     const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
@@ -87,6 +102,8 @@ LRESULT CALLBACK probeHook(int code, WPARAM wParam, LPARAM lParam) {
         answer << "dpi=" << GetDeviceCaps(screen.get(), LOGPIXELSY) << '\n';
         if (sent->wParam == probeChildren)
             describeChildren(sent->hwnd, answer);
+        else if (sent->wParam == probeClass)
+            describeClass(sent->hwnd, answer);
         else if (sent->wParam == probeObject)
             answer << "object=" << GetObjectType(reinterpret_cast<HGDIOBJ>(sent->lParam)) << '\n';
         std::ofstream(folder + "\\probe.txt", std::ios::binary | std::ios::trunc) << answer.str();

@@ -8,3 +8,4 @@ inline constexpr char probeMessageName[] = "FennoriaReportWindowHostProbe";
 // wParam: what to answer. Every answer begins with the line "dpi=N" (LOGPIXELSY).
 inline constexpr WPARAM probeChildren = 1; // a line for each child of the window
 inline constexpr WPARAM probeObject = 2;   // "object=N": GetObjectType of the GDI handle in lParam
+inline constexpr WPARAM probeClass = 3;    // the window class's icon, cursor and background

@@ -260,6 +260,27 @@ TEST(ReportWindow, ProgramMainButtonsUseControlFont) {
         EXPECT_EQ(fontOf(host.childLine(main, button)), "Button " + expectedFont(dpi)) << answer;
 }
 
+// The program's windows, the main window of its own MAIN and the report window, show the
+// standard application icon, the arrow and the button-face colour.
+TEST(ReportWindow, ProgramWindowsShowStandardIconArrowAndButtonFace) {
+    const std::string expected = "icon=application cursor=arrow background=button-face\n";
+    const auto classOf = [](const Host& host, HWND window) {
+        const std::string answer = host.probe(window, probeClass);
+        return answer.substr(answer.find('\n') + 1);
+    };
+    {
+        Host host("", "", "", "--main");
+        const HWND main = waitForWindow(host.process, mainTitle);
+        ASSERT_TRUE(main);
+        EXPECT_EQ(classOf(host, main), expected);
+    }
+    Host host(thirtyTwoLines());
+    ASSERT_TRUE(host.ready());
+    const Report r = openReport(host);
+    ASSERT_TRUE(r.hwnd);
+    EXPECT_EQ(classOf(host, r.hwnd), expected);
+}
+
 // It opens at its own place wherever the main window went.
 struct MainWindowChange {
     const char* name;
