@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <float.h>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -129,6 +130,8 @@ LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD& e = *info->ExceptionRecord;
     if (isCxxUnwinding(e.ExceptionCode) && !(e.ExceptionFlags & EXCEPTION_NONCONTINUABLE))
         return EXCEPTION_CONTINUE_EXECUTION;
+    // The report runs with the floating-point unit as the program started with it.
+    _fpreset();
     ErrorRecord record = exceptionRecord(e.ExceptionCode);
     if (e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION)
         record.Operation = accessOf(e);
@@ -138,11 +141,42 @@ LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
     raiseFatal(record);
 }
 
-// First of all handlers, while the most of the stack that the system keeps back for handling a
-// stack overflow is left: the path to the unhandled-exception filter would use it all up.
-LONG WINAPI stackOverflow(EXCEPTION_POINTERS* info) {
-    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+bool isFloatingPointTrap(DWORD code) {
+    switch (code) {
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_UNDERFLOW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An exception of error severity, as opposed to the informational ones that the system raises
+// and handles itself.
+bool isError(DWORD code) {
+    return (code & 0xC0000000) == 0xC0000000;
+}
+
+// First of all handlers. A stack overflow: while the most of the stack that the system keeps
+// back for handling it is left, since the path to the unhandled-exception filter would use it
+// all up. A failure inside the report: the 32-bit system passes one that arises within the
+// unhandled-exception filter to no filter at all.
+LONG WINAPI firstOfAll(EXCEPTION_POINTERS* info) {
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    // A trap of the x87 unit stays pending in it and would be raised again by the first
+    // floating-point instruction of whatever handles it; the context keeps the unit's state for
+    // a handler that goes on.
+    if (isFloatingPointTrap(code))
+        _clearfp();
+    if (code == EXCEPTION_STACK_OVERFLOW)
         toolkit::endWithStackOverflowReport();
+    if (isError(code) && toolkit::reportingOnThisThread())
+        toolkit::endFailureInsideTheReport();
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -190,7 +224,7 @@ extern "C" void __cxa_pure_virtual() {
 void installRuntimeErrorHandler() {
     installErrorHandler(DEFERROR);
     toolkit::prepareFatalReports(reportStackOverflow);
-    AddVectoredExceptionHandler(1, stackOverflow);
+    AddVectoredExceptionHandler(1, firstOfAll);
     SetUnhandledExceptionFilter(unhandledFailure);
     std::set_terminate(terminated);
     std::signal(SIGABRT, aborted);

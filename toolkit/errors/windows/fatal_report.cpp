@@ -141,6 +141,14 @@ void endWithReport(const FatalReport& report) {
     ExitProcess(0);
 }
 
+bool reportingOnThisThread() {
+    return reportStarted && reporter == GetCurrentThreadId();
+}
+
+void endFailureInsideTheReport() {
+    finishElsewhere();
+}
+
 void endWithStackOverflowReport() {
     // As little as can be done here: the thread has almost no stack left.
     const DWORD me = GetCurrentThreadId();

@@ -26,6 +26,11 @@ void prepareFatalReports(StackOverflowReport onStackOverflow);
 // on another thread or inside the report, waits here until the first report has ended the
 // process; where the report itself fails, its stop message (or a fixed one) is shown elsewhere.
 [[noreturn]] void endWithReport(const FatalReport& report);
+// Whether this thread is making the report.
+bool reportingOnThisThread();
+// A failure inside the report: its stop message, once it is there, stays the only one; before
+// that, another thread shows it (or a fixed text).
+[[noreturn]] void endFailureInsideTheReport();
 // As endWithReport for a thread whose stack has run out: the report is made on another thread.
 [[noreturn]] void endWithStackOverflowReport();
 
