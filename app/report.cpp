@@ -100,16 +100,14 @@ class Report {
 
 void appendEntries(Report& report, RegistryReader& reader, std::span<const Entry> entries) {
     for (const Entry& entry : entries) {
-        if (entry.valueName == passwordValue) {
-            // The clear password goes no further than here; the reader wipes it.
-            reader.Read(entry.valueName, RegistryReader::Secrecy::secret,
-                        [&](std::string_view value) {
-                            report.entry(entry.label, value.empty() ? "" : passwordMask);
-                        });
-        } else {
-            reader.Read(entry.valueName, RegistryReader::Secrecy::plain,
-                        [&](std::string_view value) { report.entry(entry.label, value); });
-        }
+        // The clear password goes no further than here; the reader wipes it.
+        const bool password = entry.valueName == passwordValue;
+        reader.Read(entry.valueName,
+                    password ? RegistryReader::Secrecy::secret : RegistryReader::Secrecy::plain,
+                    [&](std::string_view value) {
+                        report.entry(entry.label,
+                                     password && !value.empty() ? passwordMask : value);
+                    });
     }
 }
 

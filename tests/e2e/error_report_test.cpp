@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.mode); });
 
 // The handler's answers that replace the report: the program goes on, nothing is shown by the
-// handler and nothing is logged.
+// handler and nothing is logged. The zero divisor's answer:
+// DivisionByZeroYieldsZeroAndTheProgramGoesOn.
 struct DefaultAnswer {
     const char* mode;
     std::string title; // of the program's own message that shows the answer
@@ -255,8 +256,7 @@ TEST_P(DefaultAnswers, ProgramGoesOnWithoutReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, DefaultAnswers,
-    testing::Values(DefaultAnswer{"divide", "Division", "7 / 0 = 0"},
-                    DefaultAnswer{"openshared", "Default", "answer false, NETERR true"},
+    testing::Values(DefaultAnswer{"openshared", "Default", "answer false, NETERR true"},
                     DefaultAnswer{"appendlock", "Default", "answer false, NETERR true"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
