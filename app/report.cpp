@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "call_levels.h"
+#include "secure_wipe.h"
 
 #include <algorithm>
 #include <array>
@@ -56,12 +57,16 @@ constexpr std::string_view passwordMask = "********";
 // Longer than any label, so that an entry's room holds its label.
 constexpr std::size_t labelRoom = 32;
 
-// The report as it grows. Before each piece it makes room for it and for every entry still to
-// come, each at the size of the largest value so far: large values, which come in one size as a
-// rule, then take one allocation, where the text's own doubling would copy it again and again.
+// The report as it grows, in the memory it was given. Before each piece it makes room for it
+// and for every entry still to come, each at the size of the largest value so far: large values,
+// which come in one size as a rule, then take one allocation, where the text's own doubling
+// would copy it again and again.
 class Report {
   public:
-    Report(std::string_view NL, std::size_t entries) : NL_(NL), entriesLeft_(entries) {}
+    Report(std::string_view NL, std::size_t entries, std::string room)
+        : NL_(NL), entriesLeft_(entries), text_(std::move(room)) {
+        text_.clear();
+    }
 
     void header(std::string_view header) {
         makeRoom(header.size() + NL_.size());
@@ -69,12 +74,15 @@ class Report {
         text_ += NL_;
     }
 
-    void entry(std::string_view label, std::string_view shown) {
+    // An entry whose shown value appendValue puts onto the end of the text.
+    template <class AppendValue> void entry(std::string_view label, AppendValue appendValue) {
         --entriesLeft_;
-        largestValue_ = std::max(largestValue_, shown.size());
-        makeRoom(label.size() + shown.size() + NL_.size());
+        makeRoom(label.size() + largestValue_ + NL_.size());
         text_ += label;
-        text_ += shown;
+        const std::size_t valueStart = text_.size();
+        appendValue(text_);
+        largestValue_ = std::max(largestValue_, text_.size() - valueStart);
+        makeRoom(NL_.size());
         text_ += NL_;
     }
 
@@ -100,23 +108,27 @@ class Report {
 
 void appendEntries(Report& report, RegistryReader& reader, std::span<const Entry> entries) {
     for (const Entry& entry : entries) {
-        // The clear password goes no further than here; the reader wipes it.
-        const bool password = entry.valueName == passwordValue;
-        reader.Read(entry.valueName,
-                    password ? RegistryReader::Secrecy::secret : RegistryReader::Secrecy::plain,
-                    [&](std::string_view value) {
-                        report.entry(entry.label,
-                                     password && !value.empty() ? passwordMask : value);
-                    });
+        if (entry.valueName != passwordValue) {
+            report.entry(entry.label,
+                         [&](std::string& text) { reader.Append(entry.valueName, text); });
+            continue;
+        }
+        // The clear password goes no further than here, and is wiped here.
+        report.entry(entry.label, [&](std::string& text) {
+            std::string password = reader.Get(entry.valueName, "");
+            if (!password.empty())
+                text += passwordMask;
+            secureWipe(password);
+        });
     }
 }
 
 } // namespace
 
-std::string BUILD_REPORT(const CreateReader& create, std::source_location from) {
+std::string BUILD_REPORT(const CreateReader& create, std::string room, std::source_location from) {
     Procedure level("BUILD_REPORT", from);
     const std::string_view NL = "\r\n";
-    Report report(NL, machineEntries.size() + userEntries.size());
+    Report report(NL, machineEntries.size() + userEntries.size(), std::move(room));
 
     auto machine = create(HKEY_LOCAL_MACHINE_ROOT, "SOFTWARE\\Quarby Software\\Fennoria 6",
                           std::source_location::current());

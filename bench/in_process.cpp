@@ -11,14 +11,18 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 std::size_t sink; // keeps the work from being optimised away
 
+// As the program's report button does: each report in the memory of the one before.
 void buildReport() {
-    sink += BUILD_REPORT(TReg32::Create).size();
+    static std::string report;
+    report = BUILD_REPORT(TReg32::Create, std::move(report));
+    sink += report.size();
 }
 
 // The floor: RegCreateKeyA's call for each key, one query per value into a buffer big enough
@@ -45,12 +49,19 @@ void bareCalls() {
     readKey(HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings", fuzz::userLines);
 }
 
-// One run: the mean time of the given number of repetitions, in microseconds.
-double timed(void (*work)(), int repetitions) {
-    const auto t0 = now();
-    for (int i = 0; i < repetitions; ++i)
-        work();
-    return microsSince(t0) / repetitions;
+// One run of both sides: single calls of each in turn, so that whatever else the machine does
+// falls on both alike; the mean time of a call of each, in microseconds.
+std::pair<double, double> timedInTurn(void (*a)(), void (*b)(), int repetitions) {
+    double ta = 0, tb = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        auto t0 = now();
+        a();
+        ta += microsSince(t0);
+        t0 = now();
+        b();
+        tb += microsSince(t0);
+    }
+    return {ta / repetitions, tb / repetitions};
 }
 
 } // namespace
@@ -59,14 +70,13 @@ void inProcessReport(Table& table, int runs) {
     auto compare = [&](const std::string& figure, int repetitions, std::size_t bytes) {
         Samples a, b;
         for (int i = 0; i <= runs; ++i) {
-            const double ta = timed(buildReport, repetitions);
-            const double tb = timed(bareCalls, repetitions);
+            const auto [ta, tb] = timedInTurn(buildReport, bareCalls, repetitions);
             if (i == 0)
                 continue;
             a.push_back(ta);
             b.push_back(tb);
         }
-        table.add(figure, a, b, bytes ? 0.0 : 1.10);
+        table.add(figure, a, b, bytes ? 1.15 : 1.02);
         if (bytes) {
             Samples perByte;
             for (double t : a)

@@ -7,6 +7,8 @@
 
 void REG_1(std::source_location from) {
     Procedure level("REG_1", from);
-    const std::string report = BUILD_REPORT(TReg32::Create);
+    // Kept from press to press, so that each report is built in the memory of the last one.
+    static std::string report;
+    report = BUILD_REPORT(TReg32::Create, std::move(report));
     MODAL_CLICK(report);
 }

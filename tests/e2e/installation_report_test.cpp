@@ -218,14 +218,19 @@ TEST_F(InstallationReport, AbsentKeysAreCreatedEmptyWithoutMessage) {
     EXPECT_EQ(entryCount(userKey), 0u);
 }
 
+// Each report is built in the memory of the one before: a shorter one after a longer one keeps
+// nothing of it.
 TEST_F(InstallationReport, EachPressReadsAfresh) {
     Program program;
     setString(userKey, "Last User", "first");
     EXPECT_EQ(program.pressForReport(), withEntry(emptyReport, "Last User: ", "first"));
     setString(userKey, "Last User", "second");
-    setString(machineKey, "Server Name", "RECORDS02");
+    setString(machineKey, "Server Name", std::string(5000, 'S'));
     EXPECT_EQ(program.pressForReport(), withEntry(withEntry(emptyReport, "Last User: ", "second"),
-                                                  "Server Name: ", "RECORDS02"));
+                                                  "Server Name: ", std::string(5000, 'S')));
+    setString(userKey, "Last User", "");
+    setString(machineKey, "Server Name", "RECORDS02");
+    EXPECT_EQ(program.pressForReport(), withEntry(emptyReport, "Server Name: ", "RECORDS02"));
 }
 
 // A key that can be neither opened nor created: a link into a registry path that does not

@@ -1,6 +1,6 @@
 // What the toolkit's registry reader leaves of a password in this process's memory, searched
-// through the whole address space: a value read as a secret, or through Get, is gone from it at
-// once; a plain value stays in the reader's buffer until Close.
+// through the whole address space: only the text the caller holds has it, and once the caller
+// has wiped that text it is gone, also after the reader had to grow its read.
 #include "registry_helpers.h"
 #include "secure_wipe.h"
 #include "treg32.h"
@@ -68,8 +68,9 @@ bool passwordInMemory() {
 struct MemoryCase {
     const char* name;
     std::size_t passwordSize;
-    // Reads the password through the reader; the size of the value text it saw.
-    std::function<std::size_t(TReg32&)> read;
+    // Reads the password through the reader into held, which the case may wipe; the size of the
+    // value text read.
+    std::function<std::size_t(TReg32&, std::string& held)> read;
     bool stays;
 };
 
@@ -77,33 +78,32 @@ void PrintTo(const MemoryCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::size_t readAs(TReg32& reader, RegistryReader::Secrecy secrecy) {
-    std::size_t seen = 0;
-    reader.Read("Database Password", secrecy, [&](std::string_view value) { seen = value.size(); });
+constexpr const char* password = "Database Password";
+constexpr std::string_view label = "Database Password: ";
+
+std::size_t get(TReg32& reader, std::string& held) {
+    held = reader.Get(password, "");
+    return held.size();
+}
+std::size_t append(TReg32& reader, std::string& held) {
+    held = label;
+    reader.Append(password, held);
+    return held.size() - label.size();
+}
+template <std::size_t (*read)(TReg32&, std::string&)>
+std::size_t thenWipe(TReg32& reader, std::string& held) {
+    const std::size_t seen = read(reader, held);
+    secureWipe(held);
     return seen;
 }
 
+// The first case reads a value larger than the reader's first read takes, so that it grows.
 const MemoryCase memoryCases[] = {
-    {"ReadAsSecret", 40, [](TReg32& r) { return readAs(r, RegistryReader::Secrecy::secret); },
-     false},
-    {"LongReadAsSecret", 10000,
-     [](TReg32& r) { return readAs(r, RegistryReader::Secrecy::secret); }, false},
-    {"Get", 40,
-     [](TReg32& r) {
-         std::string value = r.Get("Database Password", "");
-         const std::size_t seen = value.size();
-         secureWipe(value);
-         return seen;
-     },
-     false},
-    {"ReadPlain", 40, [](TReg32& r) { return readAs(r, RegistryReader::Secrecy::plain); }, true},
-    {"ReadPlainThenClose", 40,
-     [](TReg32& r) {
-         const std::size_t seen = readAs(r, RegistryReader::Secrecy::plain);
-         r.Close();
-         return seen;
-     },
-     false},
+    {"LongGetThenWipe", 10000, thenWipe<get>, false},
+    {"GetThenWipe", 40, thenWipe<get>, false},
+    {"GetHeld", 40, get, true},
+    {"LongAppendThenWipe", 10000, thenWipe<append>, false},
+    {"AppendHeld", 40, append, true},
 };
 
 class ReaderMemory : public testing::TestWithParam<MemoryCase> {
@@ -111,21 +111,23 @@ class ReaderMemory : public testing::TestWithParam<MemoryCase> {
     TemporaryTree tree{testKey};
 };
 
-TEST_P(ReaderMemory, PasswordStaysOnlyWhileAPlainValueIsHeld) {
+TEST_P(ReaderMemory, PasswordStaysOnlyWhereTheCallerHoldsIt) {
     const MemoryCase& c = GetParam();
     {
         std::string data(c.passwordSize + 1, '\0');
         for (std::size_t i = 0; i < c.passwordSize; ++i)
             data[i] = passwordByte(i);
-        setValue(testKey, "Database Password", REG_SZ, data);
+        setValue(testKey, password, REG_SZ, data);
         secureWipe(data);
     }
     ASSERT_FALSE(passwordInMemory()) << "the password is in memory before it is read";
 
     auto reader = TReg32::Create(HKEY_CURRENT_USER_ROOT, testKey.path);
     ASSERT_FALSE(reader->lError());
-    ASSERT_EQ(c.read(*reader), c.passwordSize);
+    std::string held;
+    ASSERT_EQ(c.read(*reader, held), c.passwordSize);
     EXPECT_EQ(passwordInMemory(), c.stays);
+    secureWipe(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(TReg32, ReaderMemory, testing::ValuesIn(memoryCases),

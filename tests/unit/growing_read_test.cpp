@@ -41,14 +41,17 @@ TEST(GrowingRead, BoundedByTheNumberOfReads) {
         {"unreadable once grown", {more, failed}, std::nullopt, 2},
         {"growing without end", growing, std::nullopt, maxReads},
     };
+    // Read behind text already there, which no read or growth may touch.
+    const std::string before = "Label: ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string buffer(16, '\0');
+        std::string buffer = before + std::string(16, '\0');
         Scripted reader{c.answers};
-        EXPECT_EQ(readGrowing(buffer, std::ref(reader)), c.read);
+        EXPECT_EQ(readGrowing(buffer, before.size(), std::ref(reader)), c.read);
         EXPECT_EQ(reader.reads, c.reads);
+        EXPECT_EQ(buffer.substr(0, before.size()), before);
         if (c.read) {
-            EXPECT_EQ(buffer.substr(0, *c.read), std::string(*c.read, 'x'));
+            EXPECT_EQ(buffer.substr(before.size(), *c.read), std::string(*c.read, 'x'));
         }
     }
 }

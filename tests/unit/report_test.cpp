@@ -150,31 +150,56 @@ TEST(BuildReport, PasswordEmptyOrMissingShowsNothing) {
     EXPECT_EQ(passwordLine(reportWithPassword(std::nullopt)), "Database Password: ");
 }
 
-// A reader that hands out views of its values itself, as the toolkit's reader does, and notes
-// the values it is asked to wipe.
-struct ViewingReader : FakeRegistry::Reader {
-    ViewingReader(FakeRegistry& registry, const Values& key, std::vector<std::string>& secrets)
-        : Reader(registry, key), secrets(secrets) {}
-    void Read(std::string_view name, Secrecy secrecy,
-              const std::function<void(std::string_view)>& use, std::source_location) override {
-        if (secrecy == Secrecy::secret)
-            secrets.emplace_back(name);
-        auto it = key->find(name);
-        use(it == key->end() ? std::string_view() : std::string_view(it->second));
+// A reader that appends values itself, as the toolkit's reader does, and notes the values read
+// through Get, which are wiped by the report.
+struct AppendingReader : FakeRegistry::Reader {
+    AppendingReader(FakeRegistry& registry, const Values& key, std::vector<std::string>& got)
+        : Reader(registry, key), got(got) {}
+    std::string Get(std::string_view name, std::string_view defaultText,
+                    std::source_location from) override {
+        got.emplace_back(name);
+        return Reader::Get(name, defaultText, from);
     }
-    std::vector<std::string>& secrets;
+    void Append(std::string_view name, std::string& text, std::source_location) override {
+        auto it = key->find(name);
+        if (it != key->end())
+            text += it->second;
+    }
+    std::vector<std::string>& got;
 };
 
-// Only the password is a secret, and a report read through views is the one read through Get.
-TEST(BuildReport, OnlyThePasswordIsReadAsASecret) {
+// Only the password is read through Get, and a report read through Append is the one read
+// through Get.
+TEST(BuildReport, OnlyThePasswordIsReadThroughGet) {
     FakeRegistry registry;
-    std::vector<std::string> secrets;
+    std::vector<std::string> got;
     const CreateReader create = [&](RegistryRoot root, std::string_view, std::source_location) {
-        return std::make_unique<ViewingReader>(
-            registry, root == HKEY_LOCAL_MACHINE_ROOT ? machineValues : userValues, secrets);
+        return std::make_unique<AppendingReader>(
+            registry, root == HKEY_LOCAL_MACHINE_ROOT ? machineValues : userValues, got);
     };
     EXPECT_EQ(BUILD_REPORT(create), std::string(machineFilledText) + std::string(userFilledText));
-    EXPECT_EQ(secrets, std::vector<std::string>{"Database Password"});
+    EXPECT_EQ(got, std::vector<std::string>{"Database Password"});
+}
+
+// The memory handed in is the report's own when it is large enough, and nothing of the text it
+// held shows: neither a longer report before, nor one of another registry.
+TEST(BuildReport, BuiltInTheMemoryHandedIn) {
+    FakeRegistry filled{
+        {{HKEY_LOCAL_MACHINE_ROOT, machineValues}, {HKEY_CURRENT_USER_ROOT, userValues}}, {}};
+    FakeRegistry empty{{{HKEY_LOCAL_MACHINE_ROOT, Values{}}, {HKEY_CURRENT_USER_ROOT, Values{}}},
+                       {}};
+    const std::string filledText = std::string(machineFilledText) + std::string(userFilledText);
+    const std::string emptyText = std::string(machineEmptyText) + std::string(userEmptyText);
+
+    std::string room(100000, 'z');
+    const char* memory = room.data();
+    std::string report = BUILD_REPORT(filled.create(), std::move(room));
+    EXPECT_EQ(report, filledText);
+    EXPECT_EQ(report.data(), memory);
+    report = BUILD_REPORT(empty.create(), std::move(report));
+    EXPECT_EQ(report, emptyText);
+    EXPECT_EQ(report.data(), memory);
+    EXPECT_EQ(BUILD_REPORT(filled.create(), std::move(report)), filledText);
 }
 
 } // namespace

@@ -15,19 +15,23 @@ namespace {
 
 thread_local LevelStack stack;
 
+// Each reaches the thread's stack once: where threads' variables are emulated, every access is
+// a call into the runtime, and toolkit routines enter and leave levels for every registry value.
 void enter(std::string_view name, int line, std::source_location from, bool native) {
-    if (stack.frozen)
+    LevelStack& active = stack;
+    if (active.frozen)
         return;
-    if (from.line() != 0 && !stack.levels.empty() && !stack.levels.back().native)
-        stack.levels.back().level.line = static_cast<int>(from.line());
-    stack.levels.push_back({{name, line}, native});
+    if (from.line() != 0 && !active.levels.empty() && !active.levels.back().native)
+        active.levels.back().level.line = static_cast<int>(from.line());
+    active.levels.push_back({{name, line}, native});
 }
 
 void leave(int uncaughtAtEntry) {
+    LevelStack& active = stack;
     if (std::uncaught_exceptions() > uncaughtAtEntry)
-        stack.frozen = true;
-    if (!stack.frozen)
-        stack.levels.pop_back();
+        active.frozen = true;
+    if (!active.frozen)
+        active.levels.pop_back();
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 // a root and a key path, read value by value, and closed.
 #pragma once
 
-#include "secure_wipe.h"
-
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -39,23 +37,16 @@ inline std::string_view valueText(std::string_view data) {
 
 class RegistryReader {
   public:
-    // Whether what the reader held of a value must be wiped once the value has been used.
-    enum class Secrecy { plain, secret };
-
     virtual ~RegistryReader() = default;
     // The value's data up to its first zero byte; the default on a reader whose key failed.
     virtual std::string Get(std::string_view name, std::string_view defaultText,
                             std::source_location from = std::source_location::current()) = 0;
-    // Hands use the value text that Get gives with the empty default, as a view of where the
-    // reader holds it, valid while use runs: the caller copies only what it keeps. A secret is
-    // wiped from the reader's memory once use has returned.
-    virtual void Read(std::string_view name, Secrecy secrecy,
-                      const std::function<void(std::string_view)>& use,
-                      std::source_location from = std::source_location::current()) {
-        std::string value = Get(name, "", from);
-        use(value);
-        if (secrecy == Secrecy::secret)
-            secureWipe(value);
+    // Appends what Get gives with the empty default to text. A reader may read the value
+    // straight into the text's memory, so that no copy of it is made; what the read brought
+    // stays there, so a secret is read through Get and wiped by its caller.
+    virtual void Append(std::string_view name, std::string& text,
+                        std::source_location from = std::source_location::current()) {
+        text += Get(name, "", from);
     }
     virtual void Close(std::source_location from = std::source_location::current()) = 0;
 };

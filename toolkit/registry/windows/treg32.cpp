@@ -3,7 +3,6 @@
 #include "call_levels.h"
 #include "growing_read.h"
 #include "msgstop.h"
-#include "secure_wipe.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -18,8 +17,8 @@ constexpr REGSAM createAccess = MAXIMUM_ALLOWED | KEY_WOW64_32KEY;
 constexpr REGSAM createAccess = MAXIMUM_ALLOWED;
 #endif
 
-// The largest value data any reader has read: the next reader's buffer starts that big, so that
-// a report of large values asks once for each of them, not twice for the first one of each key.
+// The largest value data any reader has read: each read starts with that much room, so that a
+// report of large values asks once for each of them, not twice for the first one of each key.
 std::size_t largestValueRead = 0;
 
 HKEY predefinedKey(RegistryRoot root) {
@@ -44,56 +43,47 @@ std::unique_ptr<TReg32> TReg32::Create(RegistryRoot root, std::string_view path,
 
 std::string TReg32::Get(std::string_view name, std::string_view defaultText,
                         std::source_location from) {
-    // One object for every outcome, so that it is returned in place: a secret value leaves no
-    // stray copy behind. The reader cannot tell a secret here, so it wipes every value it reads.
+    NativeRoutine level("TREG32:GET", from);
+    // One object for every outcome, read into where it is returned: a secret value leaves no
+    // stray copy behind, and its caller wipes the one there is.
     std::string text;
-    if (!key_) {
-        NativeRoutine level("TREG32:GET", from);
+    if (key_)
+        appendValue(name, text);
+    else
         text = defaultText;
-        return text;
-    }
-    Read(
-        name, Secrecy::secret, [&](std::string_view value) { text = value; }, from);
     return text;
 }
 
-void TReg32::Read(std::string_view name, Secrecy secrecy,
-                  const std::function<void(std::string_view)>& use, std::source_location from) {
+void TReg32::Append(std::string_view name, std::string& text, std::source_location from) {
     NativeRoutine level("TREG32:GET", from);
-    if (!key_) {
-        use({});
-        return;
-    }
-    const std::string valueName(name);
-    // One query per value as a rule: the data goes straight into a buffer the reader keeps, big
-    // enough for the largest value read so far. Asking for the size first would double the
-    // calls, and under Wine the ANSI size query of a string converts the whole data once more.
-    if (buffer_.empty())
-        buffer_.resize(std::max(initialBufferSize, largestValueRead));
+    if (key_)
+        appendValue(name, text);
+}
+
+void TReg32::appendValue(std::string_view name, std::string& text) {
+    valueName_.assign(name);
+    // One query per value as a rule, straight into the text, with room for the largest value
+    // read so far. Asking for the size first would double the calls, and under Wine the ANSI
+    // size query of a string converts the whole data once more.
+    const std::size_t at = text.size();
+    text.resize(at + std::max(initialReadSize, largestValueRead));
     // A value that grows faster than it can be read counts as one that cannot be read: empty.
-    const std::optional<std::size_t> read =
-        readGrowing(buffer_, [&](char* data, std::size_t capacity) {
+    const std::size_t read =
+        readGrowing(text, at, [&](char* data, std::size_t capacity) {
             DWORD returned = static_cast<DWORD>(capacity);
-            const LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
+            const LONG status = RegQueryValueExA(key_.get(), valueName_.c_str(), nullptr, nullptr,
                                                  reinterpret_cast<BYTE*>(data), &returned);
             if (status == ERROR_SUCCESS)
                 return ReadAnswer{ReadAnswer::done, returned};
             if (status == ERROR_MORE_DATA)
                 return ReadAnswer{ReadAnswer::moreData, returned};
             return ReadAnswer{ReadAnswer::failed, 0};
-        });
-    std::string_view data; // what the query wrote
-    if (read)
-        data = std::string_view(buffer_.data(), *read);
-    largestValueRead = std::max(largestValueRead, data.size());
-    use(valueText(data));
-    if (secrecy == Secrecy::secret)
-        secureWipe(buffer_.data(), data.size());
+        }).value_or(0);
+    largestValueRead = std::max(largestValueRead, read);
+    text.resize(at + valueText(std::string_view(text.data() + at, read)).size());
 }
 
 void TReg32::Close(std::source_location from) {
     NativeRoutine level("TREG32:CLOSE", from);
     key_.reset();
-    secureWipe(buffer_);
-    buffer_.shrink_to_fit();
 }

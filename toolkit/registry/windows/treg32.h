@@ -22,10 +22,9 @@ class TReg32 : public RegistryReader {
     // absent or cannot be read. A failed reader returns the default and reads nothing.
     std::string Get(std::string_view name, std::string_view defaultText,
                     std::source_location from = std::source_location::current()) override;
-    // The value text straight from the reader's buffer; a secret is wiped from it after use.
-    void Read(std::string_view name, Secrecy secrecy,
-              const std::function<void(std::string_view)>& use,
-              std::source_location from = std::source_location::current()) override;
+    // Reads the value straight onto the end of text; a failed reader appends nothing.
+    void Append(std::string_view name, std::string& text,
+                std::source_location from = std::source_location::current()) override;
     // Releases the key; a failed or closed reader has nothing to release.
     void Close(std::source_location from = std::source_location::current()) override;
 
@@ -35,8 +34,11 @@ class TReg32 : public RegistryReader {
     bool lError() const { return lError_; }
 
   private:
+    void appendValue(std::string_view name, std::string& text);
+
     bool lError_;
     toolkit::ScopedKey key_;
-    static constexpr std::size_t initialBufferSize = 4096;
-    std::string buffer_; // the last value's data; a secret's is wiped after each read
+    std::string valueName_; // the name being read, zero-terminated; kept to save an allocation
+    // More than a path of MAX_PATH characters takes: settings that are paths take one query.
+    static constexpr std::size_t initialReadSize = 512;
 };
