@@ -131,10 +131,12 @@ TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
         << log;
 }
 
-// Whatever fails, and however: one stop message, one whole entry, exit code 0.
+// Whatever fails, and however: one stop message naming the failing procedure first, one whole
+// entry, exit code 0.
 struct FailureKind {
     const char* mode;
     std::string message;
+    std::string failing; // the innermost call level; empty for a thread that holds none
 };
 
 void PrintTo(const FailureKind& kind, std::ostream* os) {
@@ -144,18 +146,16 @@ void PrintTo(const FailureKind& kind, std::ostream* os) {
 class FailureKinds : public testing::TestWithParam<FailureKind> {};
 
 TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
-    DWORD type = 0;
-    if (std::string_view(GetParam().mode) == "floatdivide" &&
-        GetBinaryTypeA((buildDir() + "\\failing_program.exe").c_str(), &type) &&
-        type == SCS_32BIT_BINARY)
-        GTEST_SKIP() << "a 32-bit program's x87 trap stays pending and is raised again while it "
-                        "is being handled: reported under another code, not yet mended";
     ScratchFolder folder;
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
     const auto stopText =
         expectOnlyStopMessageAndExit(program.process, GetParam().message + "\r\n\r\n");
     ASSERT_TRUE(stopText);
+    const std::string& failing = GetParam().failing;
+    const std::string calls = stopText->substr(GetParam().message.size() + 4);
+    EXPECT_TRUE(failing.empty() ? calls.empty() : calls.starts_with("Called from " + failing + "("))
+        << *stopText;
     EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
               logHeader() + entryOf(GetParam().message, *stopText));
 }
@@ -164,20 +164,23 @@ const std::string accessViolation = "Error WIN32/3221225477  Access violation: w
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FailureKinds,
-    testing::Values(FailureKind{"illegal", "Error WIN32/3221225501  Illegal instruction"},
-                    FailureKind{"privileged", "Error WIN32/3221225622  Privileged instruction"},
-                    FailureKind{"breakpoint", "Error WIN32/2147483651  Breakpoint"},
-                    FailureKind{"floatdivide",
-                                "Error WIN32/3221225614  Floating-point division by zero"},
-                    FailureKind{"unknown", "Error WIN32/3770744814  Unknown exception"},
-                    FailureKind{"stackoverflow", "Error WIN32/3221225725  Stack overflow"},
-                    FailureKind{"heaplocked", accessViolation},
-                    FailureKind{"twothreads", accessViolation},
-                    FailureKind{"inreport", accessViolation},
-                    FailureKind{"threadexception", "Error C++/1  Nobody catches this"},
-                    FailureKind{"terminate", "Error C++/3  Terminate called"},
-                    FailureKind{"abort", "Error CRT/1  Abnormal program termination"},
-                    FailureKind{"purevirtual", "Error C++/4  Pure virtual function call"}),
+    testing::Values(
+        FailureKind{"illegal", "Error WIN32/3221225501  Illegal instruction",
+                    "ILLEGAL_INSTRUCTION"},
+        FailureKind{"privileged", "Error WIN32/3221225622  Privileged instruction",
+                    "PRIVILEGED_INSTRUCTION"},
+        FailureKind{"breakpoint", "Error WIN32/2147483651  Breakpoint", "BREAKPOINT"},
+        FailureKind{"floatdivide", "Error WIN32/3221225614  Floating-point division by zero",
+                    "FLOAT_DIVISION"},
+        FailureKind{"unknown", "Error WIN32/3770744814  Unknown exception", "UNKNOWN_EXCEPTION"},
+        FailureKind{"stackoverflow", "Error WIN32/3221225725  Stack overflow", "STACK_OVERFLOW"},
+        FailureKind{"heaplocked", accessViolation, "HEAP_LOCKED"},
+        FailureKind{"twothreads", accessViolation, "TWO_THREADS"},
+        FailureKind{"inreport", accessViolation, "FAIL_IN_REPORT"},
+        FailureKind{"threadexception", "Error C++/1  Nobody catches this", ""},
+        FailureKind{"terminate", "Error C++/3  Terminate called", "TERMINATE"},
+        FailureKind{"abort", "Error CRT/1  Abnormal program termination", "ABORT"},
+        FailureKind{"purevirtual", "Error C++/4  Pure virtual function call", "PURE_VIRTUAL_CALL"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 // The toolkit's misuse of every kind: its message, found by the operation that was misused.

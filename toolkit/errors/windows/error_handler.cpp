@@ -130,7 +130,9 @@ LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD& e = *info->ExceptionRecord;
     if (isCxxUnwinding(e.ExceptionCode) && !(e.ExceptionFlags & EXCEPTION_NONCONTINUABLE))
         return EXCEPTION_CONTINUE_EXECUTION;
-    // The report runs with the floating-point unit as the program started with it.
+    // The report runs with the floating-point unit as the program started with it. Before any
+    // other floating-point instruction: a trap of the x87 unit is still pending in it, and every
+    // instruction that waits for the unit (its reset does not) would raise it again, here.
     _fpreset();
     ErrorRecord record = exceptionRecord(e.ExceptionCode);
     if (e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION)
@@ -139,21 +141,6 @@ LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
     if (e.ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO)
         record.Operation = "/";
     raiseFatal(record);
-}
-
-bool isFloatingPointTrap(DWORD code) {
-    switch (code) {
-    case EXCEPTION_FLT_DENORMAL_OPERAND:
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-    case EXCEPTION_FLT_INEXACT_RESULT:
-    case EXCEPTION_FLT_INVALID_OPERATION:
-    case EXCEPTION_FLT_OVERFLOW:
-    case EXCEPTION_FLT_STACK_CHECK:
-    case EXCEPTION_FLT_UNDERFLOW:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // An exception of error severity, as opposed to the informational ones that the system raises
@@ -168,11 +155,6 @@ bool isError(DWORD code) {
 // unhandled-exception filter to no filter at all.
 LONG WINAPI firstOfAll(EXCEPTION_POINTERS* info) {
     const DWORD code = info->ExceptionRecord->ExceptionCode;
-    // A trap of the x87 unit stays pending in it and would be raised again by the first
-    // floating-point instruction of whatever handles it; the context keeps the unit's state for
-    // a handler that goes on.
-    if (isFloatingPointTrap(code))
-        _clearfp();
     if (code == EXCEPTION_STACK_OVERFLOW)
         toolkit::endWithStackOverflowReport();
     if (isError(code) && toolkit::reportingOnThisThread())
