@@ -61,7 +61,7 @@ void TReg32::Append(std::string_view name, std::string& text, std::source_locati
 }
 
 void TReg32::appendValue(std::string_view name, std::string& text) {
-    valueName_.assign(name);
+    const std::string valueName(name);
     // One query per value as a rule, straight into the text, with room for the largest value
     // read so far. Asking for the size first would double the calls, and under Wine the ANSI
     // size query of a string converts the whole data once more.
@@ -71,7 +71,7 @@ void TReg32::appendValue(std::string_view name, std::string& text) {
     const std::size_t read =
         readGrowing(text, at, [&](char* data, std::size_t capacity) {
             DWORD returned = static_cast<DWORD>(capacity);
-            const LONG status = RegQueryValueExA(key_.get(), valueName_.c_str(), nullptr, nullptr,
+            const LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
                                                  reinterpret_cast<BYTE*>(data), &returned);
             if (status == ERROR_SUCCESS)
                 return ReadAnswer{ReadAnswer::done, returned};

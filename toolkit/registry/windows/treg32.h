@@ -38,7 +38,6 @@ class TReg32 : public RegistryReader {
 
     bool lError_;
     toolkit::ScopedKey key_;
-    std::string valueName_; // the name being read, zero-terminated; kept to save an allocation
     // More than a path of MAX_PATH characters takes: settings that are paths take one query.
     static constexpr std::size_t initialReadSize = 512;
 };
