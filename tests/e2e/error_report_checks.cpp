@@ -46,7 +46,7 @@ std::string callLines(const std::vector<Level>& levels, const char* after) {
     return lines;
 }
 
-const char version[] = "Fennoria Runtime 1.0 MiniGUI 1.0 (Build 108) - 2005.08.21";
+const char version[] = "Fennoria Runtime 1.0 Fennoria Toolkit 1.0";
 
 } // namespace
 
@@ -91,7 +91,7 @@ FailureCase togetherCase() {
 }
 
 std::string logHeader() {
-    const std::string title = "Fennoria Runtime 1.0 - MiniGui Errorlog File";
+    const std::string title = "Fennoria Runtime 1.0 - Fennoria Toolkit Errorlog File";
     return "<HTML><HEAD><TITLE>" + title +
            "</TITLE></HEAD><style> body{ font-family: sans-serif;background-color: "
            "#ffffff;font-size: 75%;color: #000000;}h1{font-family: sans-serif;font-size: "

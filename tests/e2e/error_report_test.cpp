@@ -112,7 +112,7 @@ TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
     EXPECT_EQ(text(box), "Program Error");
     EXPECT_EQ(GetWindow(box, GW_OWNER), main);
     const std::string stopText = text(GetDlgItem(box, 0xFFFF));
-    static const std::regex expected("[^\r\n]+MiniGUI[^\r\n]+\r\n"
+    static const std::regex expected("Fennoria Runtime 1\\.0 Fennoria Toolkit 1\\.0\r\n"
                                      "Window: Form_2 already defined\\. Program Terminated\r\n\r\n"
                                      "Called from _DEFINEMODALWINDOW\\(0\\)\r\n"
                                      "Called from MODAL_CLICK\\([1-9][0-9]*\\)\r\n"

@@ -32,7 +32,7 @@ def expected_manifest(arch):
         [
             (
                 ASM + "assemblyIdentity",
-                {"version": "5.1.0.0", "processorArchitecture": arch, "name": "MiniGUI", "type": "win32"},
+                {"version": "5.1.0.0", "processorArchitecture": arch, "name": "Quarby.Fennoria6.Diag", "type": "win32"},
                 "",
                 [],
             ),

@@ -124,7 +124,7 @@ TEST(ErrorLog, HeaderBytes) {
         "#cc0000;font-size: 110%;}.normaltext{font-family: sans-serif;font-size: 100%;color: "
         "#000000;font-weight: normal;text-transform: none;text-decoration: none;}</style>";
     ASSERT_EQ(style.size(), 402u);
-    EXPECT_EQ(logTitle(), "Fennoria Runtime 1.0 - MiniGui Errorlog File");
+    EXPECT_EQ(logTitle(), "Fennoria Runtime 1.0 - Fennoria Toolkit Errorlog File");
     EXPECT_EQ(logHeader("T <&>"), "<HTML><HEAD><TITLE>T <&></TITLE></HEAD>" + style +
                                       "<BODY>\r\n<H1 Align=Center>T <&></H1><BR>\r\n");
 }
@@ -177,13 +177,13 @@ TEST(ErrorEntry, ToolkitLayout) {
     EXPECT_EQ(asWritten(toolkitEntryLines("Window: W already defined. Program Terminated  ", levels,
                                           someTime)),
               "Date:03/07/24  Time: 08:09:10<BR>\r\n"
-              "Error: Fennoria Runtime 1.0 MiniGUI 1.0 (Build 108) - 2005.08.21<BR>\r\n"
+              "Error: Fennoria Runtime 1.0 Fennoria Toolkit 1.0<BR>\r\n"
               "Window: W already defined. Program Terminated<BR>\r\n"
               "Called from _DEFINEWINDOW(0)\r\n<BR>\r\n"
               "Called from MAIN(9)\r\n<BR>\r\n"
               "<HR>\r\n");
     EXPECT_EQ(toolkitStopText("M", levels),
-              "Fennoria Runtime 1.0 MiniGUI 1.0 (Build 108) - 2005.08.21\r\nM\r\n\r\n"
+              "Fennoria Runtime 1.0 Fennoria Toolkit 1.0\r\nM\r\n\r\n"
               "Called from _DEFINEWINDOW(0)\r\nCalled from MAIN(9)\r\n");
 }
 

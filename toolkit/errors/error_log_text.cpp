@@ -35,12 +35,12 @@ std::string joined(const std::vector<std::string>& lines) {
 
 } // namespace
 
-std::string MINIGUIVERSION() {
-    return std::string(runtimeName) + " MiniGUI 1.0 (Build 108) - 2005.08.21";
+std::string TOOLKITVERSION() {
+    return std::string(runtimeName) + " Fennoria Toolkit 1.0";
 }
 
 std::string logTitle() {
-    return std::string(runtimeName) + " - MiniGui Errorlog File";
+    return std::string(runtimeName) + " - Fennoria Toolkit Errorlog File";
 }
 
 std::string logHeader(std::string_view title) {
@@ -93,7 +93,7 @@ std::vector<std::string> errorEntryLines(std::string_view message,
 std::vector<std::string> toolkitEntryLines(std::string_view message,
                                            const std::vector<CallLevel>& levels,
                                            const LocalTime& time) {
-    std::vector<std::string> lines{"Date:" + dateAndTime(time), "Error: " + MINIGUIVERSION(),
+    std::vector<std::string> lines{"Date:" + dateAndTime(time), "Error: " + TOOLKITVERSION(),
                                    std::string(message)};
     for (std::string& line : callLines(levels))
         lines.push_back(std::move(line));
@@ -105,6 +105,6 @@ std::string errorStopText(std::string_view message, const std::vector<CallLevel>
 }
 
 std::string toolkitStopText(std::string_view message, const std::vector<CallLevel>& levels) {
-    return MINIGUIVERSION() + "\r\n" + std::string(message) + "\r\n\r\n" +
+    return TOOLKITVERSION() + "\r\n" + std::string(message) + "\r\n\r\n" +
            joined(callLines(levels));
 }

@@ -13,7 +13,7 @@ inline constexpr std::string_view logFileName = "ErrorLog.Htm";
 inline constexpr std::string_view logRule = "<HR>\r\n";
 
 // The toolkit's version text: the runtime, then the toolkit's own version.
-std::string MINIGUIVERSION();
+std::string TOOLKITVERSION();
 std::string logTitle();
 // What a newly created log begins with, before its first rule.
 std::string logHeader(std::string_view title);

@@ -233,7 +233,7 @@ void SHOWERROR(std::string_view text) {
     ExitProcess(0); // at once: no exit procedure, no further window message
 }
 
-void MSGMINIGUIERROR(std::string_view message) {
+void MSGTOOLKITERROR(std::string_view message) {
     toolkit::endWithReport(MisuseReport(message));
 }
 

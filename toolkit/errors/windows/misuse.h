@@ -3,4 +3,4 @@
 
 #include <string_view>
 
-[[noreturn]] void MSGMINIGUIERROR(std::string_view message);
+[[noreturn]] void MSGTOOLKITERROR(std::string_view message);

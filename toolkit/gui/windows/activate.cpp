@@ -42,12 +42,12 @@ void setOthersEnabled(const Window& window, bool enabled) {
 Window& activatable(std::string_view name) {
     Window* window = windowTable().find(name);
     if (!window)
-        MSGMINIGUIERROR("Window: " + std::string(name) + " is not defined. Program terminated");
+        MSGTOOLKITERROR("Window: " + std::string(name) + " is not defined. Program terminated");
     if (windowTable().defining())
-        MSGMINIGUIERROR(
+        MSGTOOLKITERROR(
             "ACTIVATE WINDOW: DEFINE WINDOW Structure is not closed. Program terminated");
     if (window->active)
-        MSGMINIGUIERROR("Window: " + std::string(name) + " already active. Program terminated");
+        MSGTOOLKITERROR("Window: " + std::string(name) + " already active. Program terminated");
     return *window;
 }
 
@@ -97,7 +97,7 @@ void DOMETHOD(std::string_view windowName, std::string_view method, std::source_
     NativeRoutine level("DOMETHOD", from);
     Window* window = windowTable().find(windowName);
     if (!window)
-        MSGMINIGUIERROR("Window: " + std::string(windowName) +
+        MSGTOOLKITERROR("Window: " + std::string(windowName) +
                         " is not defined. Program terminated");
     if (method == "Release")
         releaseWindow(*window);

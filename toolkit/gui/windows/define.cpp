@@ -23,7 +23,7 @@ HWND checked(HWND hwnd) {
 
 void checkNewWindowName(std::string_view name) {
     if (windowTable().find(name))
-        MSGMINIGUIERROR("Window: " + std::string(name) + " already defined. Program Terminated");
+        MSGTOOLKITERROR("Window: " + std::string(name) + " already defined. Program Terminated");
 }
 
 Window& openDefinition(std::string_view control) {
@@ -31,9 +31,9 @@ Window& openDefinition(std::string_view control) {
     // A control joins the open definition: without one there is no window name to show.
     const std::string noName;
     if (!window)
-        MSGMINIGUIERROR("Window: " + noName + " is not defined. Program terminated");
+        MSGTOOLKITERROR("Window: " + noName + " is not defined. Program terminated");
     if (window->findControl(control))
-        MSGMINIGUIERROR("Control: " + std::string(control) + " Of " + window->name +
+        MSGTOOLKITERROR("Control: " + std::string(control) + " Of " + window->name +
                         " Already defined. Program Terminated");
     return *window;
 }
@@ -85,7 +85,7 @@ void DEFINEWINDOW(const WindowDef& def, std::source_location from) {
     NativeRoutine level("_DEFINEWINDOW", from);
     checkNewWindowName(def.name);
     if (windowTable().main())
-        MSGMINIGUIERROR("Main Window Already Defined. Program Terminated");
+        MSGTOOLKITERROR("Main Window Already Defined. Program Terminated");
     defineWindow(def, false,
                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
                      WS_MAXIMIZEBOX,
@@ -97,7 +97,7 @@ void DEFINEMODALWINDOW(const WindowDef& def, std::source_location from) {
     checkNewWindowName(def.name);
     Window* main = windowTable().main();
     if (!main)
-        MSGMINIGUIERROR("Main Window Not Defined. Program Terminated");
+        MSGTOOLKITERROR("Main Window Not Defined. Program Terminated");
     defineWindow(def, true, WS_POPUP | WS_CAPTION | WS_SYSMENU, main->hwnd.get());
 }
 
