@@ -2,6 +2,7 @@
 
 #include "failing_program_lines.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -186,6 +187,39 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(process.waitExit(), 0u);
     return stopText;
+}
+
+void expectOneReport(const Process& process, const ScratchFolder& folder,
+                     const std::string& message, const std::string& failing) {
+    const auto stopText = expectOnlyStopMessageAndExit(process, message + "\r\n\r\n");
+    ASSERT_TRUE(stopText);
+    const std::string calls = stopText->substr(std::min(stopText->size(), message.size() + 4));
+    EXPECT_TRUE(failing.empty() ? calls.empty() : calls.starts_with("Called from " + failing + "("))
+        << *stopText;
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + entryOf(message, *stopText));
+}
+
+ForeignWindow::ForeignWindow()
+    : hwnd_(CreateWindowExA(0, "STATIC", "Foreign", WS_POPUP | WS_CAPTION | WS_VISIBLE, 700, 500,
+                            200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)) {
+    if (!hwnd_)
+        throw std::runtime_error("cannot create the test's own window");
+}
+
+ForeignWindow::~ForeignWindow() {
+    DestroyWindow(hwnd_);
+}
+
+void ForeignWindow::activate() const {
+    SetForegroundWindow(hwnd_);
+    // The test's own thread takes its activation messages.
+    MSG msg;
+    for (int round = 0; round < 20; ++round) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Sleep(10);
+    }
 }
 
 } // namespace e2e

@@ -87,4 +87,23 @@ std::string toolkitStopStart(const std::string& message, const std::string& oper
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
                                                         const std::string& textStart);
 
+// The checks every failure gets: expectOnlyStopMessageAndExit with the text beginning with the
+// message, the failing procedure as the first call level (none expected when empty), and the
+// new log holding its header and the one whole entry.
+void expectOneReport(const Process& process, const ScratchFolder& folder,
+                     const std::string& message, const std::string& failing);
+
+// A window of the test's own, made the active one: the program's windows are in the background.
+class ForeignWindow {
+  public:
+    ForeignWindow();
+    ~ForeignWindow();
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+    void activate() const;
+
+  private:
+    HWND hwnd_;
+};
+
 } // namespace e2e

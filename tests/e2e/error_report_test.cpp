@@ -149,15 +149,7 @@ TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
     ScratchFolder folder;
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
-    const auto stopText =
-        expectOnlyStopMessageAndExit(program.process, GetParam().message + "\r\n\r\n");
-    ASSERT_TRUE(stopText);
-    const std::string& failing = GetParam().failing;
-    const std::string calls = stopText->substr(GetParam().message.size() + 4);
-    EXPECT_TRUE(failing.empty() ? calls.empty() : calls.starts_with("Called from " + failing + "("))
-        << *stopText;
-    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
-              logHeader() + entryOf(GetParam().message, *stopText));
+    expectOneReport(program.process, folder, GetParam().message, GetParam().failing);
 }
 
 const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
@@ -180,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"threadexception", "Error C++/1  Nobody catches this", ""},
         FailureKind{"terminate", "Error C++/3  Terminate called", "TERMINATE"},
         FailureKind{"abort", "Error CRT/1  Abnormal program termination", "ABORT"},
-        FailureKind{"purevirtual", "Error C++/4  Pure virtual function call", "PURE_VIRTUAL_CALL"}),
+        FailureKind{"purevirtual", "Error C++/4  Pure virtual function call", "PURE_VIRTUAL_CALL"},
+        FailureKind{"heapcorrupt", "Error WIN32/3221226356  Heap corruption", "HEAP_CORRUPTION"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 // The toolkit's misuse of every kind: its message, found by the operation that was misused.

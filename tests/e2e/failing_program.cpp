@@ -3,6 +3,7 @@
 #include "call_levels.h"
 #include "dispatch_guard.h"
 #include "error_record.h"
+#include "failing_program_callbacks.h"
 #include "failing_program_kinds.h"
 #include "failing_program_lines.h"
 #include "gui.h"
@@ -93,6 +94,27 @@ std::map<std::string, Failure> failures{
 
 Failure failure = nullptr;
 bool beforeMainWindow = false;
+failing::Preparation preparation = nullptr;
+
+// Opens a window of its own, as the real program's report button does.
+void OPEN() {
+    Procedure level("OPEN");
+    DEFINEMODALWINDOW(
+        {.name = "Form_O", .title = "Opened", .col = 150, .row = 300, .width = 200, .height = 100});
+    ENDWINDOW();
+    ACTIVATEWINDOW({"Form_O"});
+}
+
+BOOL CALLBACK takeWindow(HWND hwnd, LPARAM found) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+
+HWND mainWindowOfThisThread() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), takeWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 void MAIN() {
     Procedure level("MAIN");
@@ -110,7 +132,13 @@ void MAIN() {
                       failure(std::source_location::current());
                       static_assert(__LINE__ - 1 == failingLine::action);
                   }});
+    DEFINEBUTTON({.name = "Button_Open", .col = 140, .row = 20, .caption = "Open", .action = [] {
+                      Procedure action("(b)MAIN");
+                      OPEN();
+                  }});
     ENDWINDOW();
+    if (preparation)
+        preparation(mainWindowOfThisThread());
     ACTIVATEWINDOW({"Win_1"});
     static_assert(__LINE__ - 1 == failingLine::main);
 }
@@ -119,8 +147,15 @@ void MAIN() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);
+    std::map<std::string, failing::Preparation> preparations;
+    failing::addPreparations(preparations);
     beforeMainWindow = std::string(commandLine) == misuseBeforeMainWindow;
-    auto chosen = failures.find(commandLine);
+    std::string mode = commandLine;
+    if (auto prepared = preparations.find(mode); prepared != preparations.end()) {
+        preparation = prepared->second;
+        mode = "access";
+    }
+    auto chosen = failures.find(mode);
     if (chosen == failures.end())
         return 2;
     failure = chosen->second;

@@ -3,6 +3,7 @@
 #include "call_levels.h"
 #include "error_handler.h"
 #include "error_record.h"
+#include "failing_program_callbacks.h"
 #include "gui.h"
 #include "msgstop.h"
 
@@ -38,6 +39,14 @@ namespace {
 void writeToNowhere() {
     volatile std::uintptr_t nowhere = 0; // volatile: the compiler must not see the null pointer
     *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
+// A thread of the program's own; without it the test cannot go on.
+HANDLE startThread(LPTHREAD_START_ROUTINE routine) {
+    HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
+    if (!thread)
+        ExitProcess(3);
+    return thread;
 }
 
 void ILLEGAL_INSTRUCTION(std::source_location from) {
@@ -131,16 +140,127 @@ void FAIL_IN_REPORT(std::source_location from) {
     writeToNowhere();
 }
 
+// Simulated as Windows' heap does it: raised inside a frame that handles it, then the process
+// ends itself with another exit code.
+void HEAP_CORRUPTION(std::source_location from) {
+    Procedure level("HEAP_CORRUPTION", from);
+    constexpr DWORD heapCorruption = 0xC0000374;
+    failing::raiseAndHandle(heapCorruption);
+    TerminateProcess(GetCurrentProcess(), 1);
+}
+
+// A second thread fails while it holds the process heap's lock, after this one began its report,
+// which then needs the heap.
+HANDLE heapHeld = nullptr;
+
+DWORD WINAPI holdTheHeapAndFail(void*) {
+    if (!HeapLock(GetProcessHeap()))
+        ExitProcess(3);
+    SetEvent(heapHeld);
+    constexpr DWORD afterTheReportBegan = 300;
+    Sleep(afterTheReportBegan);
+    writeToNowhere();
+    return 0;
+}
+
+void HEAP_HELD(std::source_location from) {
+    Procedure level("HEAP_HELD", from);
+    heapHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!heapHeld)
+        ExitProcess(3);
+    startThread(holdTheHeapAndFail);
+    if (WaitForSingleObject(heapHeld, 5000) != WAIT_OBJECT_0)
+        ExitProcess(3);
+    writeToNowhere();
+}
+
+// The report fails before its stop message's text is there: another thread shows a fixed text,
+// and fails in turn while that message is up.
+LRESULT CALLBACK failOnAnyPostedMessage(HWND, UINT message, WPARAM, LPARAM) {
+    if (message == WM_APP)
+        writeToNowhere();
+    return 0;
+}
+
+BOOL CALLBACK takeStopMessage(HWND hwnd, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    // By class: the text of the main window, whose thread waits for the end, cannot be read.
+    char name[8] = "";
+    GetClassNameA(hwnd, name, sizeof name);
+    if (process == GetCurrentProcessId() && IsWindowVisible(hwnd) &&
+        std::string(name) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD WINAPI breakTheStopMessage(void*) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        HWND box = nullptr;
+        EnumWindows(takeStopMessage, reinterpret_cast<LPARAM>(&box));
+        if (box) {
+            SetWindowLongPtrA(box, GWLP_WNDPROC,
+                              reinterpret_cast<LONG_PTR>(failOnAnyPostedMessage));
+            PostMessageA(box, WM_APP, 0, 0);
+            return 0;
+        }
+        Sleep(10);
+    }
+    return 0;
+}
+
+void LAST_WORDS(std::source_location from) {
+    Procedure level("LAST_WORDS", from);
+    startThread(breakTheStopMessage);
+    // A level whose name cannot be read: the report fails as it writes the call lines.
+    Procedure unreadable(std::string_view(failing::unmapped, 8));
+    writeToNowhere();
+}
+
+// Fails on another thread while the main window's thread goes on taking messages.
+DWORD WINAPI failAlone(void*) {
+    Sleep(100);
+    writeToNowhere();
+    return 0;
+}
+
+void THREAD_FAILS(std::source_location from) {
+    Procedure level("THREAD_FAILS", from);
+    startThread(failAlone);
+}
+
+// Fails a while after the click, when the test has made another program's window the active one:
+// a timer hands the main window the button's click once more, as a notification, which takes no
+// focus and so does not activate it again. (A timer's own procedure would not do: the system
+// swallows what fails in it.)
+HWND clickedButton = nullptr;
+
+void CALLBACK clickAgain(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    PostMessageA(GetParent(clickedButton), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(clickedButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(clickedButton));
+}
+
+void FAIL_LATER(std::source_location from) {
+    Procedure level("FAIL_LATER", from);
+    if (clickedButton)
+        writeToNowhere();
+    clickedButton = FindWindowExA(GetActiveWindow(), nullptr, "Button", "Fail");
+    constexpr UINT whenInTheBackground = 1500;
+    if (!clickedButton || !SetTimer(nullptr, 0, whenInTheBackground, clickAgain))
+        ExitProcess(3);
+}
+
 [[noreturn]] DWORD WINAPI throwUncaught(void*) {
     throw std::runtime_error("Nobody catches this");
 }
 
 void THREAD_EXCEPTION(std::source_location from) {
     Procedure level("THREAD_EXCEPTION", from);
-    HANDLE thread = CreateThread(nullptr, 0, throwUncaught, nullptr, 0, nullptr);
-    if (!thread)
-        ExitProcess(3);
-    WaitForSingleObject(thread, INFINITE);
+    WaitForSingleObject(startThread(throwUncaught), INFINITE);
 }
 
 void TERMINATE(std::source_location from) {
@@ -247,5 +367,10 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"releasenowhere", RELEASE_NOWHERE},
         {"openshared", OPEN_SHARED},
         {"appendlock", APPEND_LOCK},
+        {"heapcorrupt", HEAP_CORRUPTION},
+        {"heapheld", HEAP_HELD},
+        {"lastwords", LAST_WORDS},
+        {"threadfails", THREAD_FAILS},
+        {"background", FAIL_LATER},
     });
 }

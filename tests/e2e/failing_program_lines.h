@@ -3,15 +3,15 @@
 #pragma once
 
 namespace failingLine {
-inline constexpr int throwException = 23;
-inline constexpr int accessViolation = 29;
-inline constexpr int integerDivision = 36;
-inline constexpr int defineTwice = 49;
-inline constexpr int deepest = 60;
-inline constexpr int deeper = 64;
-inline constexpr int action = 110;
-inline constexpr int main = 114;
-inline constexpr int beforeMainWindow = 100;
+inline constexpr int throwException = 24;
+inline constexpr int accessViolation = 30;
+inline constexpr int integerDivision = 37;
+inline constexpr int defineTwice = 50;
+inline constexpr int deepest = 61;
+inline constexpr int deeper = 65;
+inline constexpr int action = 132;
+inline constexpr int main = 142;
+inline constexpr int beforeMainWindow = 122;
 } // namespace failingLine
 
 // How many levels of DEEP the processes failing together go through: enough writes per entry for

@@ -7,6 +7,8 @@
 #include "failure_kinds.h"
 #include "fatal_report.h"
 #include "misuse.h"
+#include "stop_message.h"
+#include "unhandled_failure.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -35,16 +37,12 @@ void writeEntry(const std::vector<std::string>& lines) {
     HTML_LINE(log);
 }
 
-// The levels of the thread that failed, when the report is made on another thread.
-const LevelStack* reportedLevels = nullptr;
-
 // The report of a runtime error record, with the levels of the thread that failed.
 class ErrorReport final : public toolkit::FatalReport {
   public:
     explicit ErrorReport(const ErrorRecord& record) : record_(record) {}
     void make() const override {
-        const std::vector<CallLevel> levels =
-            levelsOf(reportedLevels ? reportedLevels : levelsOfThisThread());
+        const std::vector<CallLevel> levels = currentLevels();
         const LocalTime time = now();
         const std::string message = reportMessage(record_);
         const std::string stopText = errorStopText(message, levels);
@@ -75,7 +73,7 @@ class MisuseReport final : public toolkit::FatalReport {
 // For the failures that cannot go on: the handler reports them and does not return.
 [[noreturn]] void raiseFatal(const ErrorRecord& record) {
     raiseError(record);
-    ExitProcess(0);
+    toolkit::endAtOnce();
 }
 
 ErrorRecord runtimeRecord(std::string_view subSystem, std::int64_t subCode,
@@ -126,10 +124,7 @@ bool isCxxUnwinding(DWORD code) {
 }
 
 // Runs before any unwinding, so the call levels are still those of the failure.
-LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
-    const EXCEPTION_RECORD& e = *info->ExceptionRecord;
-    if (isCxxUnwinding(e.ExceptionCode) && !(e.ExceptionFlags & EXCEPTION_NONCONTINUABLE))
-        return EXCEPTION_CONTINUE_EXECUTION;
+[[noreturn]] void reportException(const EXCEPTION_RECORD& e) {
     // The report runs with the floating-point unit as the program started with it. Before any
     // other floating-point instruction: a trap of the x87 unit is still pending in it, and every
     // instruction that waits for the unit (its reset does not) would raise it again, here.
@@ -143,27 +138,32 @@ LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
     raiseFatal(record);
 }
 
-// An exception of error severity, as opposed to the informational ones that the system raises
-// and handles itself.
-bool isError(DWORD code) {
-    return (code & 0xC0000000) == 0xC0000000;
+// The last filter of every thread. A C++ exception that nobody caught comes back to the runtime,
+// which ends the program through std::terminate.
+LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& e = *info->ExceptionRecord;
+    if (isCxxUnwinding(e.ExceptionCode) && !(e.ExceptionFlags & EXCEPTION_NONCONTINUABLE))
+        return EXCEPTION_CONTINUE_EXECUTION;
+    reportException(e);
 }
 
-// First of all handlers. A stack overflow: while the most of the stack that the system keeps
-// back for handling it is left, since the path to the unhandled-exception filter would use it
-// all up. A failure inside the report: the 32-bit system passes one that arises within the
-// unhandled-exception filter to no filter at all.
+constexpr DWORD heapCorruption = 0xC0000374; // STATUS_HEAP_CORRUPTION
+
+// First of all handlers, for the two failures that no frame's filter would see. A stack overflow:
+// while the most of the stack that the system keeps back for handling it is left. Heap
+// corruption: the heap raises it inside a frame of its own that handles it, then ends the process
+// itself. Every other exception goes on to the frames: what others raise and handle themselves
+// (a memory probe, another runtime's exception, a debug message) is not a failure.
 LONG WINAPI firstOfAll(EXCEPTION_POINTERS* info) {
     const DWORD code = info->ExceptionRecord->ExceptionCode;
     if (code == EXCEPTION_STACK_OVERFLOW)
         toolkit::endWithStackOverflowReport();
-    if (isError(code) && toolkit::reportingOnThisThread())
-        toolkit::endFailureInsideTheReport();
+    if (code == heapCorruption)
+        reportException(*info->ExceptionRecord);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void reportStackOverflow(const LevelStack* levels) {
-    reportedLevels = levels;
+void reportStackOverflow() {
     raiseFatal(exceptionRecord(EXCEPTION_STACK_OVERFLOW));
 }
 
@@ -194,6 +194,30 @@ void reportInvalidParameters() {
         set(invalidParameter);
 }
 
+// 64-bit Windows 7 SP1 and later swallow an exception that leaves a window procedure entered
+// through a callback unless the process asks otherwise. The toolkit's own frames report such
+// failures first; this covers any other callback. Looked up at run time: older Windows, and Wine,
+// have neither function.
+void letCallbackFailuresThrough() {
+    using GetPolicy = BOOL(WINAPI*)(LPDWORD);
+    using SetPolicy = BOOL(WINAPI*)(DWORD);
+    constexpr DWORD callbackFilterEnabled = 0x1; // PROCESS_CALLBACK_FILTER_ENABLED
+    HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
+    if (!kernel32)
+        return;
+    auto get = reinterpret_cast<GetPolicy>(
+        reinterpret_cast<void*>(GetProcAddress(kernel32, "GetProcessUserModeExceptionPolicy")));
+    auto set = reinterpret_cast<SetPolicy>(
+        reinterpret_cast<void*>(GetProcAddress(kernel32, "SetProcessUserModeExceptionPolicy")));
+    DWORD flags = 0;
+    if (get && set && get(&flags))
+        set(flags & ~callbackFilterEnabled);
+}
+
+// Stack that the thread keeps back for handling its own overflow, on Windows: enough to move to
+// the report's own stack. Wine keeps its own amount whatever is asked.
+constexpr ULONG overflowReserve = 64 * 1024;
+
 } // namespace
 
 // The C++ runtime calls this for a pure virtual function reached through a half-made or
@@ -211,6 +235,13 @@ void installRuntimeErrorHandler() {
     std::set_terminate(terminated);
     std::signal(SIGABRT, aborted);
     reportInvalidParameters();
+    letCallbackFailuresThrough();
+    ULONG reserve = overflowReserve;
+    SetThreadStackGuarantee(&reserve);
+    // A program whose stop message waits for its user is not hung: Windows must not put a "not
+    // responding" ghost in its place, whose close would end it with another exit code. Wine draws
+    // no ghosts.
+    DisableProcessWindowsGhosting();
 }
 
 HandlerAnswer DEFERROR(const ErrorRecord& record) {
@@ -228,9 +259,10 @@ HandlerAnswer DEFERROR(const ErrorRecord& record) {
 
 void SHOWERROR(std::string_view text) {
     // The program opens no data tables: there is nothing to close first.
-    MessageBoxA(GetActiveWindow(), std::string(text).c_str(), "Program Error",
-                MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
-    ExitProcess(0); // at once: no exit procedure, no further window message
+    toolkit::showStopMessage(GetActiveWindow(), std::string(text).c_str());
+    // At once: no exit procedure, DLL detach routine or thread-local destructor, which could fail
+    // or wait, runs after the user's OK; no further window message is handled.
+    toolkit::endAtOnce();
 }
 
 void MSGTOOLKITERROR(std::string_view message) {
@@ -241,6 +273,13 @@ namespace toolkit {
 
 void reportEscapedException() {
     raiseFatal(escapedExceptionRecord());
+}
+
+LONG filterUnhandledFailure(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& e = *info->ExceptionRecord;
+    if (isCxxUnwinding(e.ExceptionCode))
+        return EXCEPTION_CONTINUE_SEARCH;
+    reportException(e);
 }
 
 } // namespace toolkit

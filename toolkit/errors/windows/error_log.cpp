@@ -73,18 +73,26 @@ LogFile::~LogFile() {
     UnlockFileEx(file_.get(), 0, MAXDWORD, MAXDWORD, &from);
 }
 
+void LogFile::keep(std::string_view bytes) const {
+    if (file_)
+        kept_ += bytes;
+}
+
 bool LogFile::write(std::string_view bytes) const {
     if (!file_)
         return false;
-    while (!bytes.empty()) {
+    kept_ += bytes;
+    std::string_view rest = kept_;
+    bool whole = true;
+    while (whole && !rest.empty()) {
         DWORD written = 0;
-        if (!WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                       nullptr) ||
-            written == 0)
-            return false;
-        bytes.remove_prefix(written);
+        whole = WriteFile(file_.get(), rest.data(), static_cast<DWORD>(rest.size()), &written,
+                          nullptr) &&
+                written != 0;
+        rest.remove_prefix(written);
     }
-    return true;
+    kept_.clear();
+    return whole;
 }
 
 } // namespace toolkit
@@ -136,7 +144,7 @@ LogFile HTML_ERRORLOG() {
 }
 
 bool HTML_LINETEXT(const LogFile& log, std::string_view text) {
-    log.write(logLine(text));
+    log.keep(logLine(text));
     return true;
 }
 

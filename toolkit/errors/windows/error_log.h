@@ -3,6 +3,7 @@
 
 #include "scoped_win.h"
 
+#include <string>
 #include <string_view>
 
 namespace toolkit {
@@ -23,11 +24,15 @@ class LogFile {
     explicit operator bool() const { return file_ != nullptr; }
     // Straight to the file; false when the bytes did not all arrive.
     bool write(std::string_view bytes) const;
+    // Kept until the next write, which takes it along: an entry goes to the file in one write, so
+    // that a process ended in the middle of its report leaves no part of one.
+    void keep(std::string_view bytes) const;
     HANDLE handle() const { return file_.get(); }
 
   private:
     ScopedFile file_;
     bool locked_ = false;
+    mutable std::string kept_;
 };
 
 } // namespace toolkit
@@ -36,7 +41,7 @@ class LogFile {
 toolkit::LogFile HTML_ERRORLOG();
 // Creates the file (which must not exist) and writes the header.
 toolkit::LogFile HTML_INI(const char* path, std::string_view title);
-// The text without trailing spaces, then "<BR>" and CR LF.
+// The text without trailing spaces, then "<BR>" and CR LF; written with the next rule.
 bool HTML_LINETEXT(const toolkit::LogFile& log, std::string_view text);
-// "<HR>" and CR LF.
+// "<HR>" and CR LF, which ends an entry: written with the entry's lines.
 bool HTML_LINE(const toolkit::LogFile& log);

@@ -1,6 +1,8 @@
 #include "fatal_report.h"
 
+#include "exception_guard.h"
 #include "report_memory.h"
+#include "stop_message.h"
 
 #include <atomic>
 #include <string_view>
@@ -12,19 +14,38 @@ namespace {
 
 // The thread making the report, or none yet.
 std::atomic<DWORD> reporter{0};
-std::atomic<bool> reportStarted{false};
 std::atomic<const char*> readyStopText{nullptr};
+// When the report must have its stop message on screen (GetTickCount64), or 0 before it began.
+std::atomic<ULONGLONG> reportDeadline{0};
+constexpr ULONGLONG reportPatienceMs = 10000;
 
-enum class Job { none, stackOverflow, lastWords };
-std::atomic<Job> standbyJob{Job::none};
-std::atomic<const LevelStack*> overflowLevels{nullptr};
+// Made at start-up, so that nothing of a report's watch needs the heap or a lock.
+HANDLE reportBegun = nullptr;      // manual reset
+HANDLE stopShown = nullptr;        // manual reset
+HANDLE lastWordsWanted = nullptr;  // auto reset
+std::atomic<DWORD> watchThread{0}; // none before the first window is up
+std::atomic<DWORD> lastWordsThread{0};
+
 StackOverflowReport stackOverflowReport = nullptr;
-HANDLE standbyWake = nullptr;
-DWORD standbyThread = 0;
+std::atomic<void*> spareStack{nullptr}; // a fiber, taken by the first thread that overflows
 
 constexpr char fixedStopText[] = "The program has failed, and the failure could not be reported.";
 
+DWORD msUntilDeadline() {
+    const ULONGLONG deadline = reportDeadline.load();
+    if (deadline == 0)
+        return static_cast<DWORD>(reportPatienceMs); // the report is only just beginning
+    const ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
+// A thread that has failed while another reports, or that cannot make its report itself, waits
+// here for the end. It watches the report too: with no stop message on screen in time, the
+// report is blocked, and the process ends. Nothing here needs the heap or a lock.
 [[noreturn]] void waitForTheEnd() {
+    if (WaitForSingleObject(stopShown, msUntilDeadline()) == WAIT_TIMEOUT)
+        endAtOnce();
+    // The stop message stays until its OK, however long.
     for (;;)
         Sleep(INFINITE);
 }
@@ -32,14 +53,28 @@ constexpr char fixedStopText[] = "The program has failed, and the failure could 
 // The stop message of a report that could not be finished: no owner, since the window's thread
 // is the one that failed.
 [[noreturn]] void showLastWords() {
+    lastWordsThread = GetCurrentThreadId();
     const char* text = readyStopText.load();
-    MessageBoxA(nullptr, text ? text : fixedStopText, "Program Error",
-                MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
-    ExitProcess(0);
+    showStopMessage(nullptr, text ? text : fixedStopText);
+    endAtOnce();
 }
 
-DWORD WINAPI lastWordsThread(void*) {
+DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
     showLastWords();
+}
+
+DWORD WINAPI watch(void*) {
+    WaitForSingleObject(reportBegun, INFINITE);
+    const HANDLE wanted[] = {stopShown, lastWordsWanted};
+    switch (WaitForMultipleObjects(2, wanted, FALSE, msUntilDeadline())) {
+    case WAIT_OBJECT_0:
+        for (;;)
+            Sleep(INFINITE);
+    case WAIT_OBJECT_0 + 1:
+        showLastWords();
+    default:
+        endAtOnce();
+    }
 }
 
 BOOL CALLBACK takeStopMessage(HWND hwnd, LPARAM found) {
@@ -62,6 +97,7 @@ HWND stopMessageOfThisThread() {
 // dismissed; no other window of the thread gets a message meanwhile.
 [[noreturn]] void keepShowing(HWND box) {
     ShowWindow(box, SW_SHOWNORMAL);
+    stopMessageIsOnScreen();
     while (IsWindow(box) && IsWindowVisible(box)) {
         MSG msg;
         while (PeekMessageA(&msg, box, 0, 0, PM_REMOVE))
@@ -72,7 +108,7 @@ HWND stopMessageOfThisThread() {
         constexpr DWORD recheckMs = 50;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, recheckMs, QS_ALLINPUT);
     }
-    ExitProcess(0);
+    endAtOnce();
 }
 
 // A failure inside the report: the stop message, once it is there, stays the report's only
@@ -80,24 +116,14 @@ HWND stopMessageOfThisThread() {
 [[noreturn]] void finishElsewhere() {
     if (HWND box = stopMessageOfThisThread())
         keepShowing(box);
-    if (GetCurrentThreadId() != standbyThread && standbyWake) {
-        standbyJob = Job::lastWords;
-        SetEvent(standbyWake);
-        waitForTheEnd();
-    }
-    HANDLE thread = CreateThread(nullptr, 0, lastWordsThread, nullptr, 0, nullptr);
-    if (!thread)
-        ExitProcess(0);
+    if (watchThread)
+        SetEvent(lastWordsWanted);
+    else if (HANDLE thread =
+                 CreateThread(nullptr, 0, lastWordsOnThreadOfItsOwn, nullptr, 0, nullptr))
+        CloseHandle(thread);
+    else
+        endAtOnce();
     waitForTheEnd();
-}
-
-DWORD WINAPI standby(void*) {
-    WaitForSingleObject(standbyWake, INFINITE);
-    if (standbyJob == Job::stackOverflow) {
-        stackOverflowReport(overflowLevels.load());
-        ExitProcess(0);
-    }
-    showLastWords();
 }
 
 // Returns for the first failure of the process; a later one waits for the end, or has the report
@@ -105,12 +131,22 @@ DWORD WINAPI standby(void*) {
 void claimTheReport() {
     const DWORD me = GetCurrentThreadId();
     DWORD first = 0;
-    if (reporter.compare_exchange_strong(first, me))
+    if (reporter.compare_exchange_strong(first, me)) {
+        reportDeadline = GetTickCount64() + reportPatienceMs;
+        SetEvent(reportBegun);
         return;
+    }
+    // The thread that shows the last stop message can do nothing more for the report.
+    if (me == lastWordsThread)
+        endAtOnce();
     if (first != me)
         waitForTheEnd();
-    if (reportStarted)
-        finishElsewhere();
+    finishElsewhere();
+}
+
+void CALLBACK reportOnTheSpareStack(void*) {
+    stackOverflowReport();
+    endAtOnce();
 }
 
 } // namespace
@@ -122,50 +158,59 @@ void FatalReport::stopTextIsReady(const char* text) {
 void prepareFatalReports(StackOverflowReport onStackOverflow) {
     setAsideReportMemory();
     stackOverflowReport = onStackOverflow;
-    standbyWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (!standbyWake)
+    reportBegun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    stopShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    lastWordsWanted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    // Stack enough for any report, reserved now: the overflowing thread has none left.
+    constexpr SIZE_T committed = 64 * 1024, reserved = SIZE_T{1} << 20;
+    spareStack = CreateFiberEx(committed, reserved, 0, reportOnTheSpareStack, nullptr);
+}
+
+void startTheReportWatch() {
+    if (!reportBegun || !stopShown || !lastWordsWanted)
         return;
-    // Stack enough for any report, taken now: the failing thread may have none left.
-    constexpr SIZE_T standbyStack = SIZE_T{1} << 20;
-    HANDLE thread = CreateThread(nullptr, standbyStack, standby, nullptr,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, &standbyThread);
-    if (thread)
-        CloseHandle(thread);
+    // Stack enough for the stop message it may have to show.
+    constexpr SIZE_T watchStack = 256 * 1024;
+    DWORD id = 0;
+    HANDLE thread =
+        CreateThread(nullptr, watchStack, watch, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
+    if (!thread)
+        return;
+    CloseHandle(thread);
+    watchThread = id;
 }
 
 void endWithReport(const FatalReport& report) {
     claimTheReport();
-    reportStarted = true;
     allocateForTheReportOnThisThread();
-    report.make();
-    ExitProcess(0);
-}
-
-bool reportingOnThisThread() {
-    return reportStarted && reporter == GetCurrentThreadId();
-}
-
-void endFailureInsideTheReport() {
-    finishElsewhere();
+    // A failure inside the report comes back through claimTheReport.
+    guarded([&report] { report.make(); });
+    endAtOnce();
 }
 
 void endWithStackOverflowReport() {
     // As little as can be done here: the thread has almost no stack left.
-    const DWORD me = GetCurrentThreadId();
-    DWORD first = 0;
-    if (!reporter.compare_exchange_strong(first, me)) {
-        if (first == me && reportStarted)
-            finishElsewhere();
+    void* fiber = spareStack.exchange(nullptr);
+    if (!fiber) {
+        // Another thread's stack ran out first, or this thread's ran out again inside its report.
+        if (reporter == GetCurrentThreadId())
+            SetEvent(lastWordsWanted);
         waitForTheEnd();
     }
-    if (!standbyWake || !standbyThread)
-        ExitProcess(0);
-    overflowLevels = levelsOfThisThread();
-    // The standby thread makes the report as if the failure were its own.
-    reporter = standbyThread;
-    standbyJob = Job::stackOverflow;
-    SetEvent(standbyWake);
-    waitForTheEnd();
+    if (!ConvertThreadToFiber(nullptr) && GetLastError() != ERROR_ALREADY_FIBER)
+        endAtOnce();
+    // The same thread goes on on the other stack: its call levels, its windows, its report.
+    SwitchToFiber(fiber);
+    endAtOnce();
+}
+
+void endAtOnce() {
+    TerminateProcess(GetCurrentProcess(), 0);
+    ExitProcess(0);
+}
+
+void stopMessageIsOnScreen() {
+    SetEvent(stopShown);
 }
 
 } // namespace toolkit

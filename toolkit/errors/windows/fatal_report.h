@@ -2,8 +2,6 @@
 // stop message is shown, and the process ends with exit code 0.
 #pragma once
 
-#include "call_levels.h"
-
 namespace toolkit {
 
 // Makes one report from what its caller gathered: logs it, shows it, ends the process.
@@ -17,21 +15,26 @@ struct FatalReport {
     ~FatalReport() = default;
 };
 
-// Once, at start-up: the thread that reports for a thread without stack, and the memory that
-// every report uses. A stack overflow is reported through the given routine on that thread.
-using StackOverflowReport = void (*)(const LevelStack* levels);
+// Once, at start-up: what every report needs at hand, the memory it uses and the stack that a
+// stack overflow is reported on (through the given routine, on the thread that overflowed).
+using StackOverflowReport = void (*)();
 void prepareFatalReports(StackOverflowReport onStackOverflow);
+// Once the first window is up: the thread that watches a report. Should a report not have its
+// stop message on screen in time (blocked by a failing thread that holds a lock the report
+// needs, or inside a system call), it ends the process; it also shows the stop message of a
+// report that failed before its message was there.
+void startTheReportWatch();
 
 // The first failure of the process makes its report here, on this thread. Any other failure,
 // on another thread or inside the report, waits here until the first report has ended the
 // process; where the report itself fails, its stop message (or a fixed one) is shown elsewhere.
 [[noreturn]] void endWithReport(const FatalReport& report);
-// Whether this thread is making the report.
-bool reportingOnThisThread();
-// A failure inside the report: its stop message, once it is there, stays the only one; before
-// that, another thread shows it (or a fixed text).
-[[noreturn]] void endFailureInsideTheReport();
-// As endWithReport for a thread whose stack has run out: the report is made on another thread.
+// As endWithReport for a thread whose stack has run out: the report is made on this thread, on a
+// stack set aside for it.
 [[noreturn]] void endWithStackOverflowReport();
+// Ends the process with exit code 0 at once: nothing of the process runs any more.
+[[noreturn]] void endAtOnce();
+// The stop message's thread tells its report's watch that the message is on screen.
+void stopMessageIsOnScreen();
 
 } // namespace toolkit

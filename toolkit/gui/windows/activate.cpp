@@ -1,5 +1,6 @@
 // Activation and the message loop; a modal window's loop runs nested in the call that opened it.
 #include "call_levels.h"
+#include "fatal_report.h"
 #include "misuse.h"
 #include "window_close.h"
 #include "window_table.h"
@@ -11,10 +12,21 @@ using namespace toolkit;
 
 namespace {
 
+// The report's watch is started once the first window is up and has nothing left to do (the
+// look at the empty queue makes the process count as idle): its thread does not delay that window.
+void startTheReportWatchWhenIdle() {
+    static bool started = false;
+    MSG peeked;
+    if (!started && !PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE)) {
+        started = true;
+        startTheReportWatch();
+    }
+}
+
 void runMessageLoop() {
     MSG msg;
     BOOL result;
-    while ((result = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+    while ((startTheReportWatchWhenIdle(), result = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
         // Not for a loop over all of the thread's windows: a failure of the system itself, which
         // is reported rather than taken for the end of the loop.
         if (result == -1)

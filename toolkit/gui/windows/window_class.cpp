@@ -1,6 +1,7 @@
 #include "window_class.h"
 
 #include "dispatch_guard.h"
+#include "exception_guard.h"
 #include "system_failure.h"
 #include "window_close.h"
 #include "window_table.h"
@@ -41,7 +42,7 @@ void onActivate(Window& window, WPARAM wParam) {
     }
 }
 
-LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = windowTable().find(hwnd);
     if (!window)
         return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -60,6 +61,11 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+}
+
+// However the message came in, a failure while handling it is reported.
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return guarded([&] { return handleMessage(hwnd, message, wParam, lParam); });
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// The failing program's set-ups that reach into the system's callbacks: a window procedure in
+// front of the toolkit's, a hook that raises and handles exceptions of its own, a DLL whose
+// detach routine raises one at the process's end. Each is made before the main window is
+// activated, by its command-line name.
+#pragma once
+
+#include <map>
+#include <string>
+#include <windows.h>
+
+namespace failing {
+
+using Preparation = void (*)(HWND main);
+
+// Each under its command-line name; the button's action then writes to nowhere.
+void addPreparations(std::map<std::string, Preparation>& preparations);
+
+// What the detach routine of end_routine.dll does when the process ends, as armed.
+inline constexpr int endRaisesAndHandles = 1;
+inline constexpr int endFails = 2;
+
+// Raises the exception inside a frame of the caller's own that handles it: execution goes on
+// after the raise, as in a system DLL, an input method or another runtime.
+void raiseAndHandle(DWORD code);
+
+// An address where no memory is mapped: reading it faults.
+inline const char* const unmapped = reinterpret_cast<const char*>(0x10);
+
+// The messages that arm the ways in, posted by the test to the main window.
+inline constexpr UINT sendFromThisThread = WM_APP + 1;
+inline constexpr UINT sendFromAnotherThread = WM_APP + 2;
+inline constexpr UINT failOnActivation = WM_APP + 3;
+inline constexpr UINT failOnDeactivation = WM_APP + 4;
+inline constexpr UINT failOnDestruction = WM_APP + 5;
+
+} // namespace failing

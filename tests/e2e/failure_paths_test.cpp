@@ -1,0 +1,196 @@
+// The runtime error report where a failure meets the system's own machinery: the ways a message
+// reaches the program, exceptions that others raise and handle, the process's end, reports that
+// cannot be completed, and the stop message's hold on the program's windows.
+#include "error_report_checks.h"
+#include "failing_program_callbacks.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
+
+// One way for a message to reach the program's main window; the toolkit's own handling of it
+// runs the failing button's action.
+struct WayIn {
+    const char* name;
+    void (*deliver)(const FailingProgram& program, const ForeignWindow& foreign);
+};
+
+void PrintTo(const WayIn& way, std::ostream* os) {
+    *os << way.name;
+}
+
+class WaysIn : public testing::TestWithParam<WayIn> {};
+
+TEST_P(WaysIn, FailureInTheHandlingIsReported) {
+    ScratchFolder folder;
+    ForeignWindow foreign;
+    FailingProgram program("waysin", folder.windowsPath());
+    ASSERT_TRUE(program.button);
+    GetParam().deliver(program, foreign);
+    expectOneReport(program.process, folder, accessViolation, "ACCESS_VIOLATION");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, WaysIn,
+    testing::Values(
+        WayIn{"posted",
+              [](const FailingProgram& program, const ForeignWindow&) {
+                  program.pressButton();
+              }},
+        WayIn{"sent_from_its_own_thread",
+              [](const FailingProgram& program, const ForeignWindow&) {
+                  PostMessageA(program.window, failing::sendFromThisThread, 0, 0);
+              }},
+        WayIn{"sent_from_another_of_its_threads",
+              [](const FailingProgram& program, const ForeignWindow&) {
+                  PostMessageA(program.window, failing::sendFromAnotherThread, 0, 0);
+              }},
+        // As automation, remote-support and accessibility tools click: the sender waits.
+        WayIn{"sent_from_another_process",
+              [](const FailingProgram& program, const ForeignWindow&) {
+                  SendMessageTimeoutA(program.button, BM_CLICK, 0, 0, SMTO_NORMAL, 500, nullptr);
+              }},
+        WayIn{"sent_by_the_system_on_activation",
+              [](const FailingProgram& program, const ForeignWindow& foreign) {
+                  foreign.activate();
+                  PostMessageA(program.window, failing::failOnActivation, 0, 0);
+                  ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == nullptr; }));
+                  SetForegroundWindow(program.window);
+              }},
+        WayIn{"sent_by_the_system_on_deactivation",
+              [](const FailingProgram& program, const ForeignWindow& foreign) {
+                  ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) != nullptr; }));
+                  PostMessageA(program.window, failing::failOnDeactivation, 0, 0);
+                  Sleep(100);
+                  foreign.activate();
+              }},
+        WayIn{"sent_by_the_system_on_destruction",
+              [](const FailingProgram& program, const ForeignWindow&) {
+                  PostMessageA(program.window, failing::failOnDestruction, 0, 0);
+              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hook of the program's thread raises and handles an access violation and an MSVC C++
+// exception at every window's creation, activation and focus: the program works on, and its
+// report is its own, owned by its main window.
+TEST(OthersExceptions, HandledByOthersAreNoFailure) {
+    ScratchFolder folder;
+    FailingProgram program("hooked", folder.windowsPath());
+    PostMessageA(child(program.window, "Button", "Open"), BM_CLICK, 0, 0);
+    HWND opened = waitForWindow(program.process, "Opened");
+    ASSERT_TRUE(opened) << "the program did not work on";
+    PostMessageA(opened, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(opened); }));
+    EXPECT_TRUE(program.process.running());
+    EXPECT_FALSE(readFile(folder.log())) << "logged";
+
+    program.pressButton();
+    const FailureCase failure = accessViolationCase();
+    expectStopMessageAndExit(program, failure.stopText());
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + failure.entry());
+}
+
+// A DLL's detach routine that raises an exception when the process ends, handled or not.
+class TheEnd : public testing::TestWithParam<const char*> {};
+
+TEST_P(TheEnd, AfterTheReportNothingRunsOnceOkIsPressed) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam(), folder.windowsPath());
+    program.pressButton();
+    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ASSERT_TRUE(box) << "no stop message";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(1s), 0u) << "not ended within a second of OK";
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + accessViolationCase().entry());
+}
+
+TEST_P(TheEnd, TheNormalEndIsUnchanged) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam(), folder.windowsPath());
+    PostMessageA(program.window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.process.waitExit(), 0u);
+    EXPECT_FALSE(readFile(folder.log())) << "logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, TheEnd, testing::Values("endhandled", "endfails"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A report that cannot be completed: no stop message, but the end within about 10 s, and no
+// part of an entry in the log.
+class BlockedReports : public testing::TestWithParam<const char*> {};
+
+TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam(), folder.windowsPath());
+    program.pressButton();
+    EXPECT_EQ(program.process.waitExit(15s), 0u);
+    // Absent, or the header and whole entries, each ending with its rule.
+    const std::string log = readFile(folder.log()).value_or("");
+    EXPECT_TRUE(log.empty() || (log.starts_with(logHeader()) && log.ends_with("<HR>\r\n"))) << log;
+}
+
+// A second thread fails holding the heap's lock while the first reports; the report fails
+// before its text is there, and the thread that shows the fixed text fails in turn.
+INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports, testing::Values("heapheld", "lastwords"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A stop message on screen stays however long its user takes.
+TEST(BlockedReports, StopMessageOnScreenStaysPastTheWatch) {
+    ScratchFolder folder;
+    FailingProgram program("access", folder.windowsPath());
+    program.pressButton();
+    ASSERT_TRUE(waitForWindowOfClass(program.process, "#32770"));
+    Sleep(11000);
+    expectStopMessageAndExit(program, accessViolationCase().stopText());
+}
+
+// While the stop message is up, the program's windows take no input and run no action, whoever
+// shows the message.
+struct Stopped {
+    const char* mode;
+    bool inBackground;
+};
+
+void PrintTo(const Stopped& stopped, std::ostream* os) {
+    *os << stopped.mode;
+}
+
+class StopMessage : public testing::TestWithParam<Stopped> {};
+
+TEST_P(StopMessage, DisablesTheProgramsWindows) {
+    ScratchFolder folder;
+    ForeignWindow foreign;
+    FailingProgram program(GetParam().mode, folder.windowsPath());
+    HWND open = child(program.window, "Button", "Open");
+    ASSERT_TRUE(open);
+    program.pressButton();
+    if (GetParam().inBackground)
+        foreign.activate();
+    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ASSERT_TRUE(box) << "no stop message";
+    if (GetParam().inBackground) {
+        EXPECT_FALSE(GetWindow(box, GW_OWNER)) << "the program had an active window";
+    }
+    EXPECT_FALSE(IsWindowEnabled(program.window));
+    PostMessageA(open, BM_CLICK, 0, 0);
+    RECT boxRect = windowRect(box), openRect = windowRect(open), both;
+    if (!IntersectRect(&both, &boxRect, &openRect))
+        clickAt(centreOf(open));
+    EXPECT_FALSE(waitForWindow(program.process, "Opened", 1s)) << "a window opened";
+    EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shown, StopMessage,
+                         testing::Values(Stopped{"threadfails", false}, Stopped{"background", true},
+                                         Stopped{"stackoverflow", false}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+} // namespace

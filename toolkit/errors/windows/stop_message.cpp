@@ -1,0 +1,48 @@
+#include "stop_message.h"
+
+#include "fatal_report.h"
+
+namespace toolkit {
+
+namespace {
+
+// Another thread's window is disabled by that thread, which must be answering: a thread that has
+// failed too waits for the end, answers no message and takes no input anyway.
+constexpr UINT answerMs = 200;
+
+BOOL CALLBACK disableIfOurs(HWND hwnd, LPARAM) {
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(hwnd, &process);
+    if (process != GetCurrentProcessId() || !IsWindowEnabled(hwnd))
+        return TRUE;
+    if (thread == GetCurrentThreadId() ||
+        SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, answerMs, nullptr))
+        EnableWindow(hwnd, FALSE);
+    return TRUE;
+}
+
+// The box is the one top-level window that this thread shows while the hook is set.
+LRESULT CALLBACK watchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        const auto& sent = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (sent.message == WM_WINDOWPOSCHANGED &&
+            (reinterpret_cast<const WINDOWPOS*>(sent.lParam)->flags & SWP_SHOWWINDOW) &&
+            !(GetWindowLongPtrA(sent.hwnd, GWL_STYLE) & WS_CHILD))
+            stopMessageIsOnScreen();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+void showStopMessage(HWND owner, const char* text) {
+    // Without an owner, or shown by another thread than the windows', the box alone would leave
+    // the program's windows enabled under it.
+    EnumWindows(disableIfOurs, 0);
+    // Not unhooked: the process ends when the box is dismissed.
+    if (!SetWindowsHookExA(WH_CALLWNDPROCRET, watchForTheBox, nullptr, GetCurrentThreadId()))
+        stopMessageIsOnScreen(); // the watch cannot see it: it must not end the process under it
+    MessageBoxA(owner, text, "Program Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+}
+
+} // namespace toolkit

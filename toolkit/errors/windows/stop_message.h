@@ -1,0 +1,13 @@
+// The stop message "Program Error" that ends every report.
+#pragma once
+
+#include <windows.h>
+
+namespace toolkit {
+
+// The text in a system-modal box with the stop icon and one OK button, owned by the given window
+// (none: no owner). While it is up no window of the program takes input, whichever thread shows
+// it; the report's watch learns when it is on screen. Returns once it is dismissed.
+void showStopMessage(HWND owner, const char* text);
+
+} // namespace toolkit
