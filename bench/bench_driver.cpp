@@ -121,7 +121,7 @@ void startUpAndFootprint(const std::string& product, const std::string& expected
             peak[side].push_back(peakKB);
         }
     }
-    table.add("start-up to idle main window (ms)", start[0], start[1], 1.10);
+    table.add("start-up to idle main window (ms)", start[0], start[1], 1.03);
     table.add("  against the baseline without visual styles", start[0], start[2], 0);
     table.add("peak working set after one report (KB)", peak[0], peak[1], 1.20);
     table.add("  against the baseline without visual styles", peak[0], peak[2], 0);

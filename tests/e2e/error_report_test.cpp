@@ -93,8 +93,11 @@ TEST(ErrorReport, SimultaneousFailuresKeepEveryEntryWhole) {
 }
 
 // The real program's report button, failing in the report window's define: the call lines run
-// from the toolkit operation through the program's procedures and the button's action to MAIN.
-TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
+// from the toolkit operation through the program's procedures and the button's action to MAIN;
+// the click posted, or sent from another process as automation tools send it.
+class ReportButton : public testing::TestWithParam<bool> {};
+
+TEST_P(ReportButton, FailureNamesEveryLevelToMain) {
     ScratchFolder folder;
     Process program(buildDir() + "\\report_failure_program.exe", folder.windowsPath());
     HWND main = waitForWindow(program, mainTitle);
@@ -105,7 +108,11 @@ TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
                 return true;
         return false;
     })) << "the report window's name was not taken";
-    PostMessageA(child(main, "Button", reportCaption), BM_CLICK, 0, 0);
+    HWND button = child(main, "Button", reportCaption);
+    if (GetParam())
+        SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_NORMAL, 500, nullptr);
+    else
+        PostMessageA(button, BM_CLICK, 0, 0);
 
     HWND box = waitForWindowOfClass(program, "#32770");
     ASSERT_TRUE(box) << "no stop message";
@@ -130,6 +137,9 @@ TEST(ErrorReport, FailureInTheReportButtonNamesEveryLevelToMain) {
               std::string::npos)
         << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Clicks, ReportButton, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "sent" : "posted"; });
 
 // Whatever fails, and however: one stop message naming the failing procedure first, one whole
 // entry, exit code 0.

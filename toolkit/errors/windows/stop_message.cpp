@@ -7,16 +7,23 @@ namespace toolkit {
 namespace {
 
 // Another thread's window is disabled by that thread, which must be answering: a thread that has
-// failed too waits for the end, answers no message and takes no input anyway.
+// failed too waits for the end, answers no message and takes no input anyway. Meanwhile this
+// thread handles no message sent to it.
 constexpr UINT answerMs = 200;
 
-BOOL CALLBACK disableIfOurs(HWND hwnd, LPARAM) {
+enum class Whose : LPARAM { thisThread, otherThreads };
+
+bool answers(HWND hwnd) {
+    return SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, answerMs,
+                               nullptr) != 0;
+}
+
+BOOL CALLBACK disableIfOurs(HWND hwnd, LPARAM whose) {
     DWORD process = 0;
-    const DWORD thread = GetWindowThreadProcessId(hwnd, &process);
+    const bool mine = GetWindowThreadProcessId(hwnd, &process) == GetCurrentThreadId();
     if (process != GetCurrentProcessId() || !IsWindowEnabled(hwnd))
         return TRUE;
-    if (thread == GetCurrentThreadId() ||
-        SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, answerMs, nullptr))
+    if (static_cast<Whose>(whose) == Whose::thisThread ? mine : !mine && answers(hwnd))
         EnableWindow(hwnd, FALSE);
     return TRUE;
 }
@@ -37,8 +44,10 @@ LRESULT CALLBACK watchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
 
 void showStopMessage(HWND owner, const char* text) {
     // Without an owner, or shown by another thread than the windows', the box alone would leave
-    // the program's windows enabled under it.
-    EnumWindows(disableIfOurs, 0);
+    // the program's windows enabled under it. This thread's first: while another thread's are
+    // disabled, this one handles the messages sent to it, and its own windows must run no action.
+    EnumWindows(disableIfOurs, static_cast<LPARAM>(Whose::thisThread));
+    EnumWindows(disableIfOurs, static_cast<LPARAM>(Whose::otherThreads));
     // Not unhooked: the process ends when the box is dismissed.
     if (!SetWindowsHookExA(WH_CALLWNDPROCRET, watchForTheBox, nullptr, GetCurrentThreadId()))
         stopMessageIsOnScreen(); // the watch cannot see it: it must not end the process under it
