@@ -244,11 +244,17 @@ void CALLBACK clickAgain(HWND, UINT, UINT_PTR timer, DWORD) {
                  reinterpret_cast<LPARAM>(clickedButton));
 }
 
+BOOL CALLBACK takeFailButton(HWND hwnd, LPARAM found) {
+    *reinterpret_cast<HWND*>(found) = FindWindowExA(hwnd, nullptr, "Button", "Fail");
+    return *reinterpret_cast<HWND*>(found) == nullptr;
+}
+
 void FAIL_LATER(std::source_location from) {
     Procedure level("FAIL_LATER", from);
     if (clickedButton)
         writeToNowhere();
-    clickedButton = FindWindowExA(GetActiveWindow(), nullptr, "Button", "Fail");
+    EnumThreadWindows(GetCurrentThreadId(), takeFailButton,
+                      reinterpret_cast<LPARAM>(&clickedButton));
     constexpr UINT whenInTheBackground = 1500;
     if (!clickedButton || !SetTimer(nullptr, 0, whenInTheBackground, clickAgain))
         ExitProcess(3);

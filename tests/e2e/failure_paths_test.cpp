@@ -19,6 +19,11 @@ struct WayIn {
     void (*deliver)(const FailingProgram& program, const ForeignWindow& foreign);
 };
 
+// Arms the program's window for the way in, before the test goes on.
+void arm(const FailingProgram& program, UINT way) {
+    ASSERT_TRUE(SendMessageTimeoutA(program.window, way, 0, 0, SMTO_NORMAL, 5000, nullptr));
+}
+
 void PrintTo(const WayIn& way, std::ostream* os) {
     *os << way.name;
 }
@@ -57,15 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         WayIn{"sent_by_the_system_on_activation",
               [](const FailingProgram& program, const ForeignWindow& foreign) {
                   foreign.activate();
-                  PostMessageA(program.window, failing::failOnActivation, 0, 0);
+                  arm(program, failing::failOnActivation);
                   ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == nullptr; }));
                   SetForegroundWindow(program.window);
               }},
         WayIn{"sent_by_the_system_on_deactivation",
               [](const FailingProgram& program, const ForeignWindow& foreign) {
                   ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) != nullptr; }));
-                  PostMessageA(program.window, failing::failOnDeactivation, 0, 0);
-                  Sleep(100);
+                  arm(program, failing::failOnDeactivation);
                   foreign.activate();
               }},
         WayIn{"sent_by_the_system_on_destruction",
@@ -169,9 +173,18 @@ TEST_P(StopMessage, DisablesTheProgramsWindows) {
     FailingProgram program(GetParam().mode, folder.windowsPath());
     HWND open = child(program.window, "Button", "Open");
     ASSERT_TRUE(open);
-    program.pressButton();
-    if (GetParam().inBackground)
+    if (GetParam().inBackground) {
+        // The click as its notification, which takes no focus: a click would activate the
+        // program's window again, should it come after the other window's activation.
+        PostMessageA(program.window, WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(program.button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(program.button));
         foreign.activate();
+        ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == nullptr; }, 1s))
+            << "the program's window stayed active";
+    } else {
+        program.pressButton();
+    }
     HWND box = waitForWindowOfClass(program.process, "#32770");
     ASSERT_TRUE(box) << "no stop message";
     if (GetParam().inBackground) {

@@ -214,8 +214,9 @@ void letCallbackFailuresThrough() {
         set(flags & ~callbackFilterEnabled);
 }
 
-// Stack that the thread keeps back for handling its own overflow, on Windows: enough to move to
-// the report's own stack. Wine keeps its own amount whatever is asked.
+// Stack that the thread keeps back for handling its own overflow on Windows: enough to move to
+// the report's own stack (under Wine the move fits in what is left; Windows' amount cannot be
+// seen there). Should the request fail, the system's own amount stays.
 constexpr ULONG overflowReserve = 64 * 1024;
 
 } // namespace
