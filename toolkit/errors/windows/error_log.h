@@ -22,7 +22,8 @@ class LogFile {
     // the deadline (GetTickCount64) at most; no file when that writer still holds it then.
     static LogFile locked(ScopedFile file, unsigned long long deadline);
     explicit operator bool() const { return file_ != nullptr; }
-    // Straight to the file; false when the bytes did not all arrive.
+    // What was kept and the bytes, straight to the file in one write; false when they did not all
+    // arrive.
     bool write(std::string_view bytes) const;
     // Kept until the next write, which takes it along: an entry goes to the file in one write, so
     // that a process ended in the middle of its report leaves no part of one.

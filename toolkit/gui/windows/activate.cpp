@@ -24,9 +24,12 @@ void startTheReportWatchWhenIdle() {
 }
 
 void runMessageLoop() {
-    MSG msg;
-    BOOL result;
-    while ((startTheReportWatchWhenIdle(), result = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+    for (;;) {
+        startTheReportWatchWhenIdle();
+        MSG msg;
+        const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        if (result == 0)
+            return;
         // Not for a loop over all of the thread's windows: a failure of the system itself, which
         // is reported rather than taken for the end of the loop.
         if (result == -1)
