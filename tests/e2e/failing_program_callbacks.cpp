@@ -44,6 +44,7 @@ LRESULT CALLBACK inFront(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case failOnActivation:
     case failOnDeactivation:
+    case failOnEveryActivation:
         armed = message;
         return 0;
     case failOnDestruction:
@@ -53,6 +54,10 @@ LRESULT CALLBACK inFront(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         const bool active = LOWORD(wParam) != WA_INACTIVE;
         if ((armed == failOnActivation && active) || (armed == failOnDeactivation && !active)) {
             armed = 0;
+            CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
+            return clickInside(hwnd);
+        }
+        if (armed == failOnEveryActivation && active) {
             CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
             return clickInside(hwnd);
         }

@@ -32,5 +32,7 @@ inline constexpr UINT sendFromAnotherThread = WM_APP + 2;
 inline constexpr UINT failOnActivation = WM_APP + 3;
 inline constexpr UINT failOnDeactivation = WM_APP + 4;
 inline constexpr UINT failOnDestruction = WM_APP + 5;
+// Fails on every activation: once more when the stop message's OK gives the activation back.
+inline constexpr UINT failOnEveryActivation = WM_APP + 6;
 
 } // namespace failing

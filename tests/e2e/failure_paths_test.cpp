@@ -122,6 +122,25 @@ TEST_P(TheEnd, TheNormalEndIsUnchanged) {
     EXPECT_FALSE(readFile(folder.log())) << "logged";
 }
 
+// The program fails once more as the stop message's OK gives the activation back: it ends all the
+// same.
+TEST(AfterOk, AFailureEndsAtOnce) {
+    ScratchFolder folder;
+    ForeignWindow foreign;
+    FailingProgram program("waysin", folder.windowsPath());
+    foreign.activate();
+    ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::failOnEveryActivation, 0, 0,
+                                    SMTO_NORMAL, 5000, nullptr));
+    ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == nullptr; }));
+    SetForegroundWindow(program.window);
+    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ASSERT_TRUE(box) << "no stop message";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(2s), 0u) << "not ended after OK";
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + accessViolationCase().entry());
+}
+
 INSTANTIATE_TEST_SUITE_P(Routines, TheEnd, testing::Values("endhandled", "endfails"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -5,7 +5,6 @@
 #include "stop_message.h"
 
 #include <atomic>
-#include <string_view>
 #include <windows.h>
 
 namespace toolkit {
@@ -25,6 +24,7 @@ HANDLE stopShown = nullptr;        // manual reset
 HANDLE lastWordsWanted = nullptr;  // auto reset
 std::atomic<DWORD> watchThread{0}; // none before the first window is up
 std::atomic<DWORD> lastWordsThread{0};
+std::atomic<bool> dismissed{false};
 
 StackOverflowReport stackOverflowReport = nullptr;
 std::atomic<void*> spareStack{nullptr}; // a fiber, taken by the first thread that overflows
@@ -78,8 +78,7 @@ DWORD WINAPI watch(void*) {
 }
 
 BOOL CALLBACK takeStopMessage(HWND hwnd, LPARAM found) {
-    char name[8];
-    if (GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770") {
+    if (isMessageBox(hwnd)) {
         *reinterpret_cast<HWND*>(found) = hwnd;
         return FALSE;
     }
@@ -114,6 +113,8 @@ HWND stopMessageOfThisThread() {
 // A failure inside the report: the stop message, once it is there, stays the report's only
 // one; before that, another thread shows it (or a fixed text) while this one can do no more.
 [[noreturn]] void finishElsewhere() {
+    if (dismissed)
+        endAtOnce();
     if (HWND box = stopMessageOfThisThread())
         keepShowing(box);
     if (watchThread)
@@ -211,6 +212,10 @@ void endAtOnce() {
 
 void stopMessageIsOnScreen() {
     SetEvent(stopShown);
+}
+
+void stopMessageIsDismissed() {
+    dismissed = true;
 }
 
 } // namespace toolkit

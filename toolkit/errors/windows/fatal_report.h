@@ -34,7 +34,9 @@ void startTheReportWatch();
 [[noreturn]] void endWithStackOverflowReport();
 // Ends the process with exit code 0 at once: nothing of the process runs any more.
 [[noreturn]] void endAtOnce();
-// The stop message's thread tells its report's watch that the message is on screen.
+// The stop message's thread tells its report's watch that the message is on screen, and the
+// report that its OK was pressed: a failure after that ends the process at once.
 void stopMessageIsOnScreen();
+void stopMessageIsDismissed();
 
 } // namespace toolkit

@@ -2,6 +2,8 @@
 
 #include "fatal_report.h"
 
+#include <string_view>
+
 namespace toolkit {
 
 namespace {
@@ -28,19 +30,31 @@ BOOL CALLBACK disableIfOurs(HWND hwnd, LPARAM whose) {
     return TRUE;
 }
 
-// The box is the one top-level window that this thread shows while the hook is set.
+// The box is the one dialog that this thread shows, and then hides, while the hook is set; the
+// tooltips of the program's windows come and go meanwhile.
 LRESULT CALLBACK watchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION) {
         const auto& sent = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-        if (sent.message == WM_WINDOWPOSCHANGED &&
-            (reinterpret_cast<const WINDOWPOS*>(sent.lParam)->flags & SWP_SHOWWINDOW) &&
-            !(GetWindowLongPtrA(sent.hwnd, GWL_STYLE) & WS_CHILD))
-            stopMessageIsOnScreen();
+        const bool moved =
+            sent.message == WM_WINDOWPOSCHANGING || sent.message == WM_WINDOWPOSCHANGED;
+        const UINT flags = moved ? reinterpret_cast<const WINDOWPOS*>(sent.lParam)->flags : 0;
+        if ((flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && isMessageBox(sent.hwnd)) {
+            if (sent.message == WM_WINDOWPOSCHANGED && (flags & SWP_SHOWWINDOW))
+                stopMessageIsOnScreen();
+            // Its OK: what the hiding sets off (the owner's activation) is not reported again.
+            if (flags & SWP_HIDEWINDOW)
+                stopMessageIsDismissed();
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 } // namespace
+
+bool isMessageBox(HWND hwnd) {
+    char name[8];
+    return GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770";
+}
 
 void showStopMessage(HWND owner, const char* text) {
     // Without an owner, or shown by another thread than the windows', the box alone would leave

@@ -9,5 +9,7 @@ namespace toolkit {
 // (none: no owner). While it is up no window of the program takes input, whichever thread shows
 // it; the report's watch learns when it is on screen. Returns once it is dismissed.
 void showStopMessage(HWND owner, const char* text);
+// Whether the window is a message box (the dialog class "#32770").
+bool isMessageBox(HWND hwnd);
 
 } // namespace toolkit
