@@ -99,6 +99,17 @@ TEST(OthersExceptions, HandledByOthersAreNoFailure) {
               logHeader() + failure.entry());
 }
 
+// Presses OK on the access violation's stop message: the process has ended with exit code 0
+// within the time, its one entry logged.
+void okEndsWithin(const FailingProgram& program, const ScratchFolder& folder, Millis time) {
+    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ASSERT_TRUE(box) << "no stop message";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(time), 0u) << "not ended in time after OK";
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + accessViolationCase().entry());
+}
+
 // A DLL's detach routine that raises an exception when the process ends, handled or not.
 class TheEnd : public testing::TestWithParam<const char*> {};
 
@@ -106,12 +117,7 @@ TEST_P(TheEnd, AfterTheReportNothingRunsOnceOkIsPressed) {
     ScratchFolder folder;
     FailingProgram program(GetParam(), folder.windowsPath());
     program.pressButton();
-    HWND box = waitForWindowOfClass(program.process, "#32770");
-    ASSERT_TRUE(box) << "no stop message";
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(program.process.waitExit(1s), 0u) << "not ended within a second of OK";
-    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
-              logHeader() + accessViolationCase().entry());
+    okEndsWithin(program, folder, 1s);
 }
 
 TEST_P(TheEnd, TheNormalEndIsUnchanged) {
@@ -122,6 +128,9 @@ TEST_P(TheEnd, TheNormalEndIsUnchanged) {
     EXPECT_FALSE(readFile(folder.log())) << "logged";
 }
 
+INSTANTIATE_TEST_SUITE_P(Routines, TheEnd, testing::Values("endhandled", "endfails"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // The program fails once more as the stop message's OK gives the activation back: it ends all the
 // same.
 TEST(AfterOk, AFailureEndsAtOnce) {
@@ -129,20 +138,11 @@ TEST(AfterOk, AFailureEndsAtOnce) {
     ForeignWindow foreign;
     FailingProgram program("waysin", folder.windowsPath());
     foreign.activate();
-    ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::failOnEveryActivation, 0, 0,
-                                    SMTO_NORMAL, 5000, nullptr));
+    arm(program, failing::failOnEveryActivation);
     ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == nullptr; }));
     SetForegroundWindow(program.window);
-    HWND box = waitForWindowOfClass(program.process, "#32770");
-    ASSERT_TRUE(box) << "no stop message";
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(program.process.waitExit(2s), 0u) << "not ended after OK";
-    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
-              logHeader() + accessViolationCase().entry());
+    okEndsWithin(program, folder, 2s);
 }
-
-INSTANTIATE_TEST_SUITE_P(Routines, TheEnd, testing::Values("endhandled", "endfails"),
-                         [](const auto& info) { return std::string(info.param); });
 
 // A report that cannot be completed: no stop message, but the end within about 10 s, and no
 // part of an entry in the log.
