@@ -2,6 +2,8 @@
 
 #include <exception>
 
+namespace {
+
 struct LevelStack {
     struct Active {
         CallLevel level;
@@ -10,8 +12,6 @@ struct LevelStack {
     std::vector<Active> levels;
     bool frozen = false; // an exception is on its way to the handler
 };
-
-namespace {
 
 thread_local LevelStack stack;
 
@@ -55,16 +55,9 @@ NativeRoutine::~NativeRoutine() {
 }
 
 std::vector<CallLevel> currentLevels() {
-    return levelsOf(levelsOfThisThread());
-}
-
-const LevelStack* levelsOfThisThread() {
-    return &stack;
-}
-
-std::vector<CallLevel> levelsOf(const LevelStack* active) {
+    const LevelStack& active = stack;
     std::vector<CallLevel> levels;
-    for (auto it = active->levels.rbegin(); it != active->levels.rend(); ++it)
+    for (auto it = active.levels.rbegin(); it != active.levels.rend(); ++it)
         levels.push_back(it->level);
     return levels;
 }

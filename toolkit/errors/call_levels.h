@@ -40,9 +40,3 @@ class NativeRoutine {
 // The levels now active, innermost first. While an exception unwinds, the levels stay as they
 // were where it was thrown, so that its report names the place of the failure.
 std::vector<CallLevel> currentLevels();
-
-// One thread's levels, for a report made on another thread while this one waits (a thread
-// whose stack has run out cannot make its own).
-struct LevelStack;
-const LevelStack* levelsOfThisThread();
-std::vector<CallLevel> levelsOf(const LevelStack* levels);
