@@ -1,7 +1,13 @@
 # Sourced by the scripts that run a Windows test program with a Wine prefix and wineserver of its
 # own on the display of the calling test environment. The sourcing script sets root, a new
-# folder, and defines in_prefix, which runs its arguments as the test program is to run, with
-# WINEPREFIX="$root/prefix".
+# folder, and defines in_prefix, which runs its arguments as the test program is to run, through
+# wine_environment.
+
+# Runs its arguments with the prefix's Wine settings.
+wine_environment() {
+  env WINEPREFIX="$root/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" \
+    "$@"
+}
 
 # Ends the prefix's wineserver and removes the folder: for the trap on EXIT.
 end_own_prefix() {
@@ -24,4 +30,11 @@ make_own_prefix() {
   in_prefix /usr/lib/wine/wine64 reg add "$aedebug" /v Debugger /d '' /f </dev/null >/dev/null 2>&1
   in_prefix /usr/lib/wine/wine64 reg add "$aedebug" /v Auto /d 0 /f </dev/null >/dev/null 2>&1
   in_prefix /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# Makes the prefix, runs the test program with its arguments in it and ends the prefix.
+run_in_own_prefix() {
+  trap end_own_prefix EXIT
+  make_own_prefix
+  in_prefix /usr/lib/wine/wine64 "$@"
 }

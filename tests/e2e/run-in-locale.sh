@@ -9,11 +9,7 @@ shift
 root=$(mktemp -d /tmp/fennoria-locale-XXXXXX)
 
 in_prefix() {
-  env LC_ALL="$locale" WINEPREFIX="$root/prefix" WINEARCH=win64 WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree=;mshtml=" "$@"
+  wine_environment LC_ALL="$locale" "$@"
 }
 . "$(dirname "$0")/own-prefix.sh"
-trap end_own_prefix EXIT
-
-make_own_prefix
-in_prefix /usr/lib/wine/wine64 "$@"
+run_in_own_prefix "$@"

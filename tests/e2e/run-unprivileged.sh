@@ -7,12 +7,7 @@ root=$(mktemp -d /tmp/fennoria-unprivileged-XXXXXX)
 chown "$uid:$uid" "$root"
 
 in_prefix() {
-  setpriv --reuid=$uid --regid=$uid --clear-groups \
-    env HOME="$root" WINEPREFIX="$root/prefix" WINEARCH=win64 WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree=;mshtml=" "$@"
+  wine_environment HOME="$root" setpriv --reuid=$uid --regid=$uid --clear-groups "$@"
 }
 . "$(dirname "$0")/own-prefix.sh"
-trap end_own_prefix EXIT
-
-make_own_prefix
-in_prefix /usr/lib/wine/wine64 "$@"
+run_in_own_prefix "$@"
