@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include "emulator_faults.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -78,6 +80,30 @@ class SkipWhereProgramCannotRun : public testing::Environment {
 // gtest owns its environments.
 testing::Environment* const skipWhereProgramCannotRun =
     testing::AddGlobalTestEnvironment(std::make_unique<SkipWhereProgramCannotRun>().release());
+
+// A test of the list of emulator faults, under the emulator: skipped as above, with its reason.
+class SkipEmulatorFaults : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo& test) override {
+        if (!underEmulation())
+            return;
+        const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+        for (const EmulatorFault& fault : emulatorFaults)
+            if (fault.test == name) {
+                std::printf("Skipped under the emulator: %.*s (tests/emulation/%.*s)\n",
+                            static_cast<int>(fault.reason.size()), fault.reason.data(),
+                            static_cast<int>(fault.program.size()), fault.program.data());
+                std::fflush(stdout);
+                std::_Exit(skippedExitCode);
+            }
+    }
+};
+
+// Made before gtest's main runs the tests; gtest owns its listeners.
+const bool emulatorFaultsSkipped = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(
+        std::make_unique<SkipEmulatorFaults>().release());
+    return true;
+}();
 
 } // namespace
 

@@ -16,20 +16,9 @@ end_own_prefix() {
   rm -rf "$root"
 }
 
-# As in scripts/wine-env: Wine's helpers must not inherit our output, or CTest waits on them.
+# As scripts/wine-env makes its own.
 make_own_prefix() {
-  in_prefix mkdir "$root/prefix"
-  in_prefix /usr/bin/wineserver -p </dev/null >/dev/null 2>&1
-  in_prefix /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
-  in_prefix mkdir -p "$root/prefix/drive_c/windows/Fonts"
-  in_prefix cp /usr/share/wine/fonts/*.ttf "$root/prefix/drive_c/windows/Fonts/"
-  in_prefix /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-    </dev/null >/dev/null 2>&1
-  # As in scripts/wine-env: an unreported failure starts no debugger of Wine's own.
-  aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
-  in_prefix /usr/lib/wine/wine64 reg add "$aedebug" /v Debugger /d '' /f </dev/null >/dev/null 2>&1
-  in_prefix /usr/lib/wine/wine64 reg add "$aedebug" /v Auto /d 0 /f </dev/null >/dev/null 2>&1
-  in_prefix /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+  in_prefix "$(dirname "$0")/../../scripts/wine-prefix"
 }
 
 # Makes the prefix, runs the test program with its arguments in it and ends the prefix.
