@@ -94,12 +94,60 @@ static void own_segment_bases(void) {
     }
 }
 
+/* Signals of different threads are handled one at a time, from the writing back to the end of
+ * the handler, which reloads the registers: then only the few instructions that return from the
+ * signal can meet another thread's writing. A handler that does not return soon (a thread that
+ * Wine suspends, or ends) holds the others up for a bounded time only, so that none waits for
+ * ever; a handler of the same thread inside it passes. */
+static void* volatile holder; /* the holder's TEB */
+static volatile int depth;
+
+static long yield(void) {
+    long result;
+    __asm__ volatile("int $0x80" : "=a"(result) : "0"(SYS_sched_yield) : "memory");
+    return result;
+}
+
+static int hold(void* me) {
+    if (holder == me) {
+        ++depth;
+        return 1;
+    }
+    for (int tries = 0; tries < 20000; ++tries) {
+        if (__sync_bool_compare_and_swap(&holder, NULL, me)) {
+            depth = 1;
+            return 1;
+        }
+        yield();
+    }
+    return 0;
+}
+
+static void let_go(void) {
+    if (--depth == 0)
+        __sync_lock_release(&holder);
+}
+
+static void* this_thread(void) {
+    unsigned fs;
+    void* teb = NULL;
+    __asm__ volatile("movl %%fs, %0" : "=r"(fs));
+    if (fs & ~3u)
+        __asm__ volatile("movl %%fs:0x18, %0" : "=r"(teb));
+    else
+        __asm__ volatile("movl %%gs:0, %0" : "=r"(teb));
+    return teb;
+}
+
 static void mend_then_handle(int signal, siginfo_t* info, void* context) {
+    const int held = hold(this_thread());
     own_segment_bases();
     ucontext_t* uc = context;
     if (is_fault(signal) && uc->uc_mcontext.gregs[REG_TRAPNO] == -1)
         uc->uc_mcontext.gregs[REG_TRAPNO] = trap_number(signal, info->si_code);
     installed[signal](signal, info, context);
+    if (held)
+        let_go();
 }
 
 int sigaction(int signal, const struct sigaction* action, struct sigaction* previous) {
