@@ -149,14 +149,29 @@ void HEAP_CORRUPTION(std::source_location from) {
     TerminateProcess(GetCurrentProcess(), 1);
 }
 
-// A second thread fails while it holds the process heap's lock, after this one began its report,
-// which then needs the heap.
-HANDLE heapHeld = nullptr;
+// Another thread takes a lock that the report needs, then tells this one, which fails.
+HANDLE lockTaken = nullptr;
 
-DWORD WINAPI holdTheHeapAndFail(void*) {
+void failOnceTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
+    lockTaken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!lockTaken)
+        ExitProcess(3);
+    startThread(taker);
+    if (WaitForSingleObject(lockTaken, 5000) != WAIT_OBJECT_0)
+        ExitProcess(3);
+    writeToNowhere();
+}
+
+void holdTheHeap() {
     if (!HeapLock(GetProcessHeap()))
         ExitProcess(3);
-    SetEvent(heapHeld);
+    SetEvent(lockTaken);
+}
+
+// A second thread fails while it holds the process heap's lock, after this one began its report,
+// which then needs the heap.
+DWORD WINAPI holdTheHeapAndFail(void*) {
+    holdTheHeap();
     constexpr DWORD afterTheReportBegan = 300;
     Sleep(afterTheReportBegan);
     writeToNowhere();
@@ -165,13 +180,40 @@ DWORD WINAPI holdTheHeapAndFail(void*) {
 
 void HEAP_HELD(std::source_location from) {
     Procedure level("HEAP_HELD", from);
-    heapHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!heapHeld)
+    failOnceTheLockIsTaken(holdTheHeapAndFail);
+}
+
+// A thread that has not failed, and never fails, holds the process heap's lock or the loader
+// lock and sleeps: no failing thread is left to watch the report.
+DWORD WINAPI holdTheHeapAndSleep(void*) {
+    holdTheHeap();
+    Sleep(INFINITE);
+    return 0;
+}
+
+DWORD WINAPI holdTheLoaderLockAndSleep(void*) {
+    // LdrLockLoaderLock(flags, disposition, cookie): ntdll's own, in no header of the toolchain.
+    using Lock = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto lock = ntdll ? reinterpret_cast<Lock>(
+                            reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")))
+                      : nullptr;
+    ULONG_PTR cookie = 0;
+    if (!lock || lock(0, nullptr, &cookie) != 0)
         ExitProcess(3);
-    startThread(holdTheHeapAndFail);
-    if (WaitForSingleObject(heapHeld, 5000) != WAIT_OBJECT_0)
-        ExitProcess(3);
-    writeToNowhere();
+    SetEvent(lockTaken);
+    Sleep(INFINITE);
+    return 0;
+}
+
+void HEAP_ASLEEP(std::source_location from) {
+    Procedure level("HEAP_ASLEEP", from);
+    failOnceTheLockIsTaken(holdTheHeapAndSleep);
+}
+
+void LOADER_ASLEEP(std::source_location from) {
+    Procedure level("LOADER_ASLEEP", from);
+    failOnceTheLockIsTaken(holdTheLoaderLockAndSleep);
 }
 
 // The report fails before its stop message's text is there: another thread shows a fixed text,
@@ -375,6 +417,8 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"appendlock", APPEND_LOCK},
         {"heapcorrupt", HEAP_CORRUPTION},
         {"heapheld", HEAP_HELD},
+        {"heapasleep", HEAP_ASLEEP},
+        {"loaderasleep", LOADER_ASLEEP},
         {"lastwords", LAST_WORDS},
         {"threadfails", THREAD_FAILS},
         {"background", FAIL_LATER},
