@@ -8,6 +8,7 @@
 #include "msgstop.h"
 
 #include <cfloat>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -204,6 +205,26 @@ DWORD WINAPI holdTheLoaderLockAndSleep(void*) {
     SetEvent(lockTaken);
     Sleep(INFINITE);
     return 0;
+}
+
+// The C runtime's own heap, which malloc and operator new draw on, held by a thread that sleeps:
+// the report still needs nothing of it.
+DWORD WINAPI holdTheRuntimesHeapAndSleep(void*) {
+    using HeapHandle = std::intptr_t(__cdecl*)();
+    HMODULE msvcrt = GetModuleHandleA("msvcrt.dll");
+    auto heapHandle = msvcrt ? reinterpret_cast<HeapHandle>(reinterpret_cast<void*>(
+                                   GetProcAddress(msvcrt, "_get_heap_handle")))
+                             : nullptr;
+    if (!heapHandle || !HeapLock(reinterpret_cast<HANDLE>(heapHandle())))
+        ExitProcess(3);
+    SetEvent(lockTaken);
+    Sleep(INFINITE);
+    return 0;
+}
+
+void RUNTIME_HEAP_ASLEEP(std::source_location from) {
+    Procedure level("RUNTIME_HEAP_ASLEEP", from);
+    failOnceTheLockIsTaken(holdTheRuntimesHeapAndSleep);
 }
 
 void HEAP_ASLEEP(std::source_location from) {
@@ -419,6 +440,7 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"heapheld", HEAP_HELD},
         {"heapasleep", HEAP_ASLEEP},
         {"loaderasleep", LOADER_ASLEEP},
+        {"runtimeheapasleep", RUNTIME_HEAP_ASLEEP},
         {"lastwords", LAST_WORDS},
         {"threadfails", THREAD_FAILS},
         {"background", FAIL_LATER},

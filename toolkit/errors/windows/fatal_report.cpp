@@ -25,6 +25,7 @@ HANDLE lastWordsWanted = nullptr;  // auto reset
 std::atomic<DWORD> watchThread{0}; // none before the first window is up
 std::atomic<DWORD> lastWordsThread{0};
 std::atomic<bool> dismissed{false};
+std::atomic<bool> reportUnderWay{false}; // the reporting thread has begun to make its report
 
 StackOverflowReport stackOverflowReport = nullptr;
 std::atomic<void*> spareStack{nullptr}; // a fiber, taken by the first thread that overflows
@@ -127,14 +128,22 @@ HWND stopMessageOfThisThread() {
     waitForTheEnd();
 }
 
+void CALLBACK reportOnTheSpareStack(void*) {
+    stackOverflowReport();
+    endAtOnce();
+}
+
+} // namespace
+
 // Returns for the first failure of the process; a later one waits for the end, or has the report
-// finished elsewhere when it arose inside the report.
+// finished elsewhere when it arose on the way to the report or inside it.
 void claimTheReport() {
     const DWORD me = GetCurrentThreadId();
     DWORD first = 0;
     if (reporter.compare_exchange_strong(first, me)) {
         reportDeadline = GetTickCount64() + reportPatienceMs;
         SetEvent(reportBegun);
+        allocateForTheReportOnThisThread();
         return;
     }
     // The thread that shows the last stop message can do nothing more for the report.
@@ -144,13 +153,6 @@ void claimTheReport() {
         waitForTheEnd();
     finishElsewhere();
 }
-
-void CALLBACK reportOnTheSpareStack(void*) {
-    stackOverflowReport();
-    endAtOnce();
-}
-
-} // namespace
 
 void FatalReport::stopTextIsReady(const char* text) {
     readyStopText = text;
@@ -182,8 +184,10 @@ void startTheReportWatch() {
 }
 
 void endWithReport(const FatalReport& report) {
-    claimTheReport();
-    allocateForTheReportOnThisThread();
+    // Claimed on the way in already, unless this is a failure inside the report.
+    if (reporter != GetCurrentThreadId() || reportUnderWay)
+        claimTheReport();
+    reportUnderWay = true;
     // A failure inside the report comes back through claimTheReport.
     guarded([&report] { report.make(); });
     endAtOnce();

@@ -25,6 +25,10 @@ void prepareFatalReports(StackOverflowReport onStackOverflow);
 // report that failed before its message was there.
 void startTheReportWatch();
 
+// First on every way in that always ends in a report, before anything is allocated for it: the
+// first failure of the process claims the report, and from then on its thread allocates from the
+// memory set aside; a later one waits here, as endWithReport says.
+void claimTheReport();
 // The first failure of the process makes its report here, on this thread. Any other failure,
 // on another thread or inside the report, waits here until the first report has ended the
 // process; where the report itself fails, its stop message (or a fixed one) is shown elsewhere.
