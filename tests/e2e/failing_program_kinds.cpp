@@ -294,6 +294,13 @@ void THREAD_FAILS(std::source_location from) {
     startThread(failAlone);
 }
 
+// The same while the main window's thread hangs in the action and answers nothing.
+void HUNG_WINDOW(std::source_location from) {
+    Procedure level("HUNG_WINDOW", from);
+    startThread(failAlone);
+    Sleep(INFINITE);
+}
+
 // Fails a while after the click, when the test has made another program's window the active one:
 // a timer hands the main window the button's click once more, as a notification, which takes no
 // focus and so does not activate it again. (A timer's own procedure would not do: the system
@@ -438,11 +445,13 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"appendlock", APPEND_LOCK},
         {"heapcorrupt", HEAP_CORRUPTION},
         {"heapheld", HEAP_HELD},
+        {heapHeldBeforeMainWindow, HEAP_HELD},
         {"heapasleep", HEAP_ASLEEP},
         {"loaderasleep", LOADER_ASLEEP},
         {"runtimeheapasleep", RUNTIME_HEAP_ASLEEP},
         {"lastwords", LAST_WORDS},
         {"threadfails", THREAD_FAILS},
+        {"hungwindow", HUNG_WINDOW},
         {"background", FAIL_LATER},
     });
 }

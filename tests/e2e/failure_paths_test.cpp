@@ -149,14 +149,18 @@ TEST(AfterOk, AFailureEndsAtOnce) {
 // part of an entry in the log.
 class BlockedReports : public testing::TestWithParam<const char*> {};
 
-TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
-    ScratchFolder folder;
-    FailingProgram program(GetParam(), folder.windowsPath());
-    program.pressButton();
+void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {
     EXPECT_EQ(program.process.waitExit(15s), 0u);
     // Absent, or the header and whole entries, each ending with its rule.
     const std::string log = readFile(folder.log()).value_or("");
     EXPECT_TRUE(log.empty() || (log.starts_with(logHeader()) && log.ends_with("<HR>\r\n"))) << log;
+}
+
+TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam(), folder.windowsPath());
+    program.pressButton();
+    expectEndWithoutPartialEntry(program, folder);
 }
 
 // A second thread fails holding the heap's lock while the first reports; the report fails
@@ -166,6 +170,14 @@ TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
 INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports,
                          testing::Values("heapheld", "lastwords", "heapasleep", "loaderasleep"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Before the first window is idle the report has no watch yet: the second failing thread's own
+// wait for the end is all that ends the blocked report.
+TEST(BlockedReports, BeforeTheWatchTheWaitingThreadEndsIt) {
+    ScratchFolder folder;
+    FailingProgram program("heapheldfirst", folder.windowsPath(), false);
+    expectEndWithoutPartialEntry(program, folder);
+}
 
 // A stop message on screen stays however long its user takes.
 TEST(BlockedReports, StopMessageOnScreenStaysPastTheWatch) {
