@@ -163,8 +163,9 @@ void failOnceTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
     writeToNowhere();
 }
 
-void holdTheHeap() {
-    if (!HeapLock(GetProcessHeap()))
+// Takes the heap's lock and tells the failing thread.
+void holdTheHeap(HANDLE heap) {
+    if (!HeapLock(heap))
         ExitProcess(3);
     SetEvent(lockTaken);
 }
@@ -172,7 +173,7 @@ void holdTheHeap() {
 // A second thread fails while it holds the process heap's lock, after this one began its report,
 // which then needs the heap.
 DWORD WINAPI holdTheHeapAndFail(void*) {
-    holdTheHeap();
+    holdTheHeap(GetProcessHeap());
     constexpr DWORD afterTheReportBegan = 300;
     Sleep(afterTheReportBegan);
     writeToNowhere();
@@ -184,52 +185,50 @@ void HEAP_HELD(std::source_location from) {
     failOnceTheLockIsTaken(holdTheHeapAndFail);
 }
 
-// A thread that has not failed, and never fails, holds the process heap's lock or the loader
-// lock and sleeps: no failing thread is left to watch the report.
+// A routine of a system DLL that no header of the toolchain declares.
+template <class Routine> Routine exported(const char* dll, const char* name) {
+    HMODULE module = GetModuleHandleA(dll);
+    FARPROC routine = module ? GetProcAddress(module, name) : nullptr;
+    if (!routine)
+        ExitProcess(3);
+    return reinterpret_cast<Routine>(reinterpret_cast<void*>(routine));
+}
+
+// A thread that has not failed, and never fails, holds a lock and sleeps: the process heap's or
+// the loader lock, and no failing thread is left to watch the report; or the C runtime's own
+// heap, which malloc and operator new draw on, and the report still needs nothing of it.
 DWORD WINAPI holdTheHeapAndSleep(void*) {
-    holdTheHeap();
+    holdTheHeap(GetProcessHeap());
+    Sleep(INFINITE);
+    return 0;
+}
+
+DWORD WINAPI holdTheRuntimesHeapAndSleep(void*) {
+    holdTheHeap(reinterpret_cast<HANDLE>(
+        exported<std::intptr_t(__cdecl*)()>("msvcrt.dll", "_get_heap_handle")()));
     Sleep(INFINITE);
     return 0;
 }
 
 DWORD WINAPI holdTheLoaderLockAndSleep(void*) {
-    // LdrLockLoaderLock(flags, disposition, cookie): ntdll's own, in no header of the toolchain.
-    using Lock = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    auto lock = ntdll ? reinterpret_cast<Lock>(
-                            reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")))
-                      : nullptr;
+    // LdrLockLoaderLock(flags, disposition, cookie)
+    auto lock = exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll", "LdrLockLoaderLock");
     ULONG_PTR cookie = 0;
-    if (!lock || lock(0, nullptr, &cookie) != 0)
+    if (lock(0, nullptr, &cookie) != 0)
         ExitProcess(3);
     SetEvent(lockTaken);
     Sleep(INFINITE);
     return 0;
-}
-
-// The C runtime's own heap, which malloc and operator new draw on, held by a thread that sleeps:
-// the report still needs nothing of it.
-DWORD WINAPI holdTheRuntimesHeapAndSleep(void*) {
-    using HeapHandle = std::intptr_t(__cdecl*)();
-    HMODULE msvcrt = GetModuleHandleA("msvcrt.dll");
-    auto heapHandle = msvcrt ? reinterpret_cast<HeapHandle>(reinterpret_cast<void*>(
-                                   GetProcAddress(msvcrt, "_get_heap_handle")))
-                             : nullptr;
-    if (!heapHandle || !HeapLock(reinterpret_cast<HANDLE>(heapHandle())))
-        ExitProcess(3);
-    SetEvent(lockTaken);
-    Sleep(INFINITE);
-    return 0;
-}
-
-void RUNTIME_HEAP_ASLEEP(std::source_location from) {
-    Procedure level("RUNTIME_HEAP_ASLEEP", from);
-    failOnceTheLockIsTaken(holdTheRuntimesHeapAndSleep);
 }
 
 void HEAP_ASLEEP(std::source_location from) {
     Procedure level("HEAP_ASLEEP", from);
     failOnceTheLockIsTaken(holdTheHeapAndSleep);
+}
+
+void RUNTIME_HEAP_ASLEEP(std::source_location from) {
+    Procedure level("RUNTIME_HEAP_ASLEEP", from);
+    failOnceTheLockIsTaken(holdTheRuntimesHeapAndSleep);
 }
 
 void LOADER_ASLEEP(std::source_location from) {

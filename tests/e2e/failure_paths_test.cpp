@@ -159,6 +159,8 @@ void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFo
 TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
     ScratchFolder folder;
     FailingProgram program(GetParam(), folder.windowsPath());
+    // The report's watch is made once the program is first idle.
+    ASSERT_EQ(WaitForInputIdle(program.process.handle(), 10000), 0u);
     program.pressButton();
     expectEndWithoutPartialEntry(program, folder);
 }

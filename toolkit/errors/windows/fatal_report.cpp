@@ -22,6 +22,7 @@ constexpr ULONGLONG reportPatienceMs = 10000;
 HANDLE reportBegun = nullptr;      // manual reset
 HANDLE stopShown = nullptr;        // manual reset
 HANDLE lastWordsWanted = nullptr;  // auto reset
+HANDLE watchRunning = nullptr;     // manual reset
 std::atomic<DWORD> watchThread{0}; // none before the first window is up
 std::atomic<DWORD> lastWordsThread{0};
 std::atomic<bool> dismissed{false};
@@ -65,6 +66,7 @@ DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
 }
 
 DWORD WINAPI watch(void*) {
+    SetEvent(watchRunning);
     WaitForSingleObject(reportBegun, INFINITE);
     const HANDLE wanted[] = {stopShown, lastWordsWanted};
     switch (WaitForMultipleObjects(2, wanted, FALSE, msUntilDeadline())) {
@@ -164,13 +166,14 @@ void prepareFatalReports(StackOverflowReport onStackOverflow) {
     reportBegun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     stopShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     lastWordsWanted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    watchRunning = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     // Stack enough for any report, reserved now: the overflowing thread has none left.
     constexpr SIZE_T committed = 64 * 1024, reserved = SIZE_T{1} << 20;
     spareStack = CreateFiberEx(committed, reserved, 0, reportOnTheSpareStack, nullptr);
 }
 
 void startTheReportWatch() {
-    if (!reportBegun || !stopShown || !lastWordsWanted)
+    if (!reportBegun || !stopShown || !lastWordsWanted || !watchRunning)
         return;
     // Stack enough for the stop message it may have to show.
     constexpr SIZE_T watchStack = 256 * 1024;
@@ -181,6 +184,10 @@ void startTheReportWatch() {
         return;
     CloseHandle(thread);
     watchThread = id;
+    // Until its thread has started, a lock held by another (the heap's, the loader's) would keep
+    // the watch from ever running: no failure is handled before it is there.
+    constexpr DWORD startMs = 1000;
+    WaitForSingleObject(watchRunning, startMs);
 }
 
 void endWithReport(const FatalReport& report) {

@@ -1,5 +1,6 @@
 // The one report of the process: whatever fails, and however often, one entry is written and one
-// stop message is shown, and the process ends with exit code 0.
+// stop message is shown, and the process ends with exit code 0. The path and the reason for each
+// of its rules: docs/failure-path.md.
 #pragma once
 
 namespace toolkit {
