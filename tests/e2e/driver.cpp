@@ -41,22 +41,38 @@ std::string programPath() {
 
 namespace {
 
+bool programUnderTestIs32Bit() {
+    DWORD type = 0;
+    return GetBinaryTypeA(programPath().c_str(), &type) && type == SCS_32BIT_BINARY;
+}
+
+int deadlineFactor() {
+    static const int factor = [] {
+        const char* factor = std::getenv("FENNORIA_DEADLINE_FACTOR");
+        return underEmulation() && factor ? std::max(1, std::atoi(factor)) : 1;
+    }();
+    return factor;
+}
+
 // A 32-bit program under test where the test environment runs no 32-bit code: the test program
 // ends before any test with the environment's reason and the exit code that CTest takes for
 // "skipped" (SKIP_RETURN_CODE of the i686 run), so that the run shows neither as passed nor as
-// failed. gtest itself would count tests skipped here as passed.
+// failed. gtest itself would count tests skipped here as passed. Under the emulator it says by
+// how much its deadlines grow.
 constexpr int skippedExitCode = 77;
 
 class SkipWhereProgramCannotRun : public testing::Environment {
   public:
     void SetUp() override {
         const char* reason = std::getenv("FENNORIA_NO_32BIT_CODE");
-        DWORD type = 0;
-        if (reason && GetBinaryTypeA(programPath().c_str(), &type) && type == SCS_32BIT_BINARY) {
+        if (reason && programUnderTestIs32Bit()) {
             std::printf("Skipped: %s is a 32-bit program and %s\n", programPath().c_str(), reason);
             std::fflush(stdout);
             std::_Exit(skippedExitCode);
         }
+        if (deadlineFactor() > 1)
+            std::printf("Deadlines x %d: %s\n", deadlineFactor(),
+                        std::getenv("FENNORIA_32BIT_EMULATED"));
     }
 };
 // gtest owns its environments.
@@ -64,6 +80,16 @@ testing::Environment* const skipWhereProgramCannotRun =
     testing::AddGlobalTestEnvironment(std::make_unique<SkipWhereProgramCannotRun>().release());
 
 } // namespace
+
+bool underEmulation() {
+    static const bool emulated =
+        std::getenv("FENNORIA_32BIT_EMULATED") && programUnderTestIs32Bit();
+    return emulated;
+}
+
+Millis deadline(Millis timeout) {
+    return timeout * deadlineFactor();
+}
 
 Process::Process(const std::string& exe, const std::string& cwd, const std::string& arguments) {
     STARTUPINFOA startup{};
@@ -91,7 +117,8 @@ Process::~Process() {
 }
 
 std::optional<DWORD> Process::waitExit(Millis timeout) const {
-    if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(process_, static_cast<DWORD>(deadline(timeout).count())) !=
+        WAIT_OBJECT_0)
         return std::nullopt;
     DWORD code = 0;
     if (!GetExitCodeProcess(process_, &code))

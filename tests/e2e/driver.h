@@ -16,9 +16,16 @@ namespace e2e {
 using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
 
-// Polls the condition until it holds or the time is up; true when it held.
+// A deadline for the program under test: as given, or FENNORIA_DEADLINE_FACTOR times as long
+// where it is a 32-bit program that runs under the emulator, several times slower than natively.
+Millis deadline(Millis timeout);
+// Whether the program under test is a 32-bit program under the emulator: another process's
+// memory cannot be reached there.
+bool underEmulation();
+
+// Polls the condition until it holds or the deadline for the time given is up; true when it held.
 template <class Condition> bool waitUntil(Condition condition, Millis timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + e2e::deadline(timeout);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -53,7 +60,7 @@ class Process {
     DWORD pid() const { return pid_; }
     HANDLE handle() const { return process_; }
     DWORD threadId() const { return threadId_; }
-    // The exit code, or nothing when the process still runs after the timeout.
+    // The exit code, or nothing when the process still runs after the deadline for the timeout.
     std::optional<DWORD> waitExit(Millis timeout = 10s) const;
     bool running() const;
 

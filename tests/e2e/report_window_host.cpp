@@ -17,6 +17,7 @@
 #include "scoped_win.h"
 #include "startup.h"
 
+#include <commctrl.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -93,6 +94,19 @@ void describeClass(HWND window, std::ostream& out) {
         << '\n';
 }
 
+// The tooltip's tools, read as the driver reads them from outside: TTM_ENUMTOOLSA.
+void describeTools(HWND tooltip, std::ostream& out) {
+    const auto count = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[1024] = {};
+        TTTOOLINFOA info{};
+        info.cbSize = sizeof info;
+        info.lpszText = text;
+        if (SendMessageA(tooltip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(&info)))
+            out << std::hex << info.uFlags << ' ' << info.uId << std::dec << ' ' << text << '\n';
+    }
+}
+
 LRESULT CALLBACK probeHook(int code, WPARAM wParam, LPARAM lParam) {
     static const UINT probeMessage = RegisterWindowMessageA(probeMessageName);
     const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
@@ -104,6 +118,8 @@ LRESULT CALLBACK probeHook(int code, WPARAM wParam, LPARAM lParam) {
             describeChildren(sent->hwnd, answer);
         else if (sent->wParam == probeClass)
             describeClass(sent->hwnd, answer);
+        else if (sent->wParam == probeTools)
+            describeTools(sent->hwnd, answer);
         else if (sent->wParam == probeObject)
             answer << "object=" << GetObjectType(reinterpret_cast<HGDIOBJ>(sent->lParam)) << '\n';
         std::ofstream(folder + "\\probe.txt", std::ios::binary | std::ios::trunc) << answer.str();

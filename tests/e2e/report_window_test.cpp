@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace e2e;
@@ -122,6 +124,28 @@ struct Host {
                 return line.substr(head.size());
         return {};
     }
+    // The tooltip's tools: read from outside, or where the host's memory cannot be reached from
+    // here, by the host itself through the same message.
+    std::vector<Tool> toolsOf(HWND tooltip) const {
+        if (!underEmulation())
+            return e2e::toolsOf(tooltip);
+        std::vector<Tool> tools;
+        std::istringstream lines(probe(tooltip, probeTools));
+        lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); // the "dpi=" line
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            unsigned long long flags = 0, id = 0;
+            fields >> std::hex >> flags >> id;
+            fields.ignore(1);
+            std::string text;
+            std::getline(fields, text);
+            // A window handle, as 32 bits sign-extended, as the system gives it to this process.
+            const auto handle = static_cast<std::intptr_t>(static_cast<std::int32_t>(id));
+            tools.push_back(
+                {static_cast<UINT>(flags), nullptr, static_cast<UINT_PTR>(handle), text});
+        }
+        return tools;
+    }
     int dpi() const {
         std::string answer = probe(main, 0);
         return answer.starts_with("dpi=") ? std::stoi(answer.substr(4)) : 0;
@@ -221,7 +245,7 @@ TEST(ReportWindow, IsDeclaredAsStated) {
 
     const HWND tooltip = tooltipOf(host, r.hwnd);
     ASSERT_TRUE(tooltip);
-    const auto tools = toolsOf(tooltip);
+    const auto tools = host.toolsOf(tooltip);
     ASSERT_EQ(tools.size(), 1u);
     EXPECT_EQ(tools[0].text, tooltipText);
     EXPECT_EQ(tools[0].id, reinterpret_cast<UINT_PTR>(r.edit));
