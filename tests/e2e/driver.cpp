@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include "emulator_faults.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -78,6 +80,30 @@ class SkipWhereProgramCannotRun : public testing::Environment {
 // gtest owns its environments.
 testing::Environment* const skipWhereProgramCannotRun =
     testing::AddGlobalTestEnvironment(std::make_unique<SkipWhereProgramCannotRun>().release());
+
+// A test of the list of emulator faults, under the emulator: skipped as above, with its reason.
+class SkipEmulatorFaults : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo& test) override {
+        if (!underEmulation())
+            return;
+        const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+        for (const EmulatorFault& fault : emulatorFaults)
+            if (fault.test == name) {
+                std::printf("Skipped under the emulator: %.*s (tests/emulation/%.*s)\n",
+                            static_cast<int>(fault.reason.size()), fault.reason.data(),
+                            static_cast<int>(fault.program.size()), fault.program.data());
+                std::fflush(stdout);
+                std::_Exit(skippedExitCode);
+            }
+    }
+};
+
+// Made before gtest's main runs the tests; gtest owns its listeners.
+const bool emulatorFaultsSkipped = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(
+        std::make_unique<SkipEmulatorFaults>().release());
+    return true;
+}();
 
 } // namespace
 
@@ -185,18 +211,24 @@ HWND waitForWindowOfClass(const Process& process, std::string_view name, Millis 
                           [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
 }
 
-std::string text(HWND hwnd) {
+namespace {
+// WM_GETTEXT sent through SendMessageTimeoutA or SendMessageTimeoutW: ANSI or Unicode text.
+template <class Char, class Send> std::basic_string<Char> windowText(HWND hwnd, Send send) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+    if (!send(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
         return {};
-    std::string buffer(length + 1, '\0');
+    std::basic_string<Char> buffer(length + 1, Char{});
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, buffer.size(),
-                             reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, 5000,
-                             &copied))
+    if (!send(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+              SMTO_ABORTIFHUNG, 5000, &copied))
         return {};
     buffer.resize(copied);
     return buffer;
+}
+} // namespace
+
+std::string text(HWND hwnd) {
+    return windowText<char>(hwnd, SendMessageTimeoutA);
 }
 
 std::string className(HWND hwnd) {
@@ -509,17 +541,25 @@ std::vector<Tool> toolsOf(HWND tooltip) {
                  : readTools<TTTOOLINFOA>(process.get(), tooltip);
 }
 
-std::optional<std::string> clipboardText() {
+namespace {
+// The clipboard's text in the format, CF_TEXT or CF_UNICODETEXT, up to its terminating zero.
+template <class Char> std::optional<std::basic_string<Char>> clipboardOf(UINT format) {
     if (!OpenClipboard(nullptr))
         return std::nullopt;
-    std::optional<std::string> text;
-    if (HANDLE data = GetClipboardData(CF_TEXT))
-        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-            text = std::string(bytes, strnlen(bytes, GlobalSize(data)));
+    std::optional<std::basic_string<Char>> text;
+    if (HANDLE data = GetClipboardData(format))
+        if (const auto* letters = static_cast<const Char*>(GlobalLock(data))) {
+            const std::basic_string_view<Char> whole(letters, GlobalSize(data) / sizeof(Char));
+            text = std::basic_string<Char>(whole.substr(0, whole.find(Char{})));
             GlobalUnlock(data);
         }
     CloseClipboard();
     return text;
+}
+} // namespace
+
+std::optional<std::string> clipboardText() {
+    return clipboardOf<char>(CF_TEXT);
 }
 
 bool emptyClipboard() {
@@ -544,6 +584,14 @@ void writeFile(const std::string& path, std::string_view content) {
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out.flush())
         throw std::runtime_error("cannot write " + path);
+}
+
+std::wstring unicodeText(HWND hwnd) {
+    return windowText<wchar_t>(hwnd, SendMessageTimeoutW);
+}
+
+std::optional<std::wstring> clipboardUnicodeText() {
+    return clipboardOf<wchar_t>(CF_UNICODETEXT);
 }
 
 } // namespace e2e

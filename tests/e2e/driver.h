@@ -133,4 +133,9 @@ bool emptyClipboard();
 std::optional<std::string> readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view content);
 
+// Texts as Unicode: what a window holds whatever the ANSI code page, and the clipboard's
+// CF_UNICODETEXT.
+std::wstring unicodeText(HWND hwnd); // WM_GETTEXT sent as Unicode
+std::optional<std::wstring> clipboardUnicodeText();
+
 } // namespace e2e

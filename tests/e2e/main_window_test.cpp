@@ -105,6 +105,9 @@ TEST(MainWindow, CloseWhileEscapeHeldIsIgnored) {
     MainWindow w;
     ASSERT_TRUE(w.ready());
     ASSERT_EQ(xdotool("keydown Escape"), 0);
+    // The key's state is the desktop's: held for this process, held for the program too. Until
+    // then the X event may still be on its way, slowly under the emulator.
+    ASSERT_TRUE(waitUntil([] { return GetAsyncKeyState(VK_ESCAPE) < 0; })) << "Esc not held";
     PostMessageA(w.hwnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(w.process.waitExit(1s));
     ASSERT_EQ(xdotool("keyup Escape"), 0);

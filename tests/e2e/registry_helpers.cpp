@@ -55,6 +55,15 @@ void setString(const RegistryKey& key, std::string_view name, std::string_view v
     setValue(key, name, REG_SZ, data);
 }
 
+void setUnicodeString(const RegistryKey& key, std::wstring_view name, std::wstring_view value) {
+    Key opened = create(key);
+    const std::wstring data(value);
+    check(RegSetValueExW(opened.get(), std::wstring(name).c_str(), 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(data.c_str()),
+                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+          "RegSetValueExW", key);
+}
+
 bool keyExists(const RegistryKey& key) {
     HKEY opened = nullptr;
     const LONG status =

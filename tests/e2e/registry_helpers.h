@@ -19,6 +19,8 @@ struct RegistryKey {
 void setValue(const RegistryKey& key, std::string_view name, DWORD type, std::string_view data);
 // A REG_SZ value, stored with its terminating zero as programs store strings.
 void setString(const RegistryKey& key, std::string_view name, std::string_view value);
+// The same, stored through the Unicode function: the registry keeps the letters themselves.
+void setUnicodeString(const RegistryKey& key, std::wstring_view name, std::wstring_view value);
 
 bool keyExists(const RegistryKey& key);
 // The number of values plus the number of subkeys; 0 for an empty key.

@@ -1,6 +1,7 @@
 // The define operations: each makes its window or control at once, hidden until activation.
 #include "call_levels.h"
 #include "control_font.h"
+#include "fixed_text.h"
 #include "misuse.h"
 #include "system_failure.h"
 #include "window_class.h"
@@ -39,24 +40,24 @@ Window& openDefinition(std::string_view control) {
 }
 
 Window& defineWindow(const WindowDef& def, bool modal, DWORD style, HWND owner) {
-    const char* windowClass = toolkitWindowClass();
+    const wchar_t* windowClass = toolkitWindowClass();
     Window& window = windowTable().add(def.name, modal);
     window.font = createControlFont();
-    window.hwnd.reset(checked(CreateWindowExA(0, windowClass, std::string(def.title).c_str(), style,
+    window.hwnd.reset(checked(CreateWindowExW(0, windowClass, fixedText(def.title).c_str(), style,
                                               def.col, def.row, def.width, def.height, owner,
-                                              nullptr, GetModuleHandleA(nullptr), nullptr)));
+                                              nullptr, GetModuleHandleW(nullptr), nullptr)));
     return window;
 }
 
-HWND defineControl(Window& window, std::string_view name, DWORD exStyle, const char* windowClass,
+HWND defineControl(Window& window, std::string_view name, DWORD exStyle, const wchar_t* windowClass,
                    DWORD style, std::string_view text, int col, int row, int width, int height,
                    Action action = {}) {
     const int id = firstControlId + static_cast<int>(window.controls.size());
-    HWND hwnd = checked(CreateWindowExA(exStyle, windowClass, std::string(text).c_str(), style, col,
+    HWND hwnd = checked(CreateWindowExW(exStyle, windowClass, fixedText(text).c_str(), style, col,
                                         row, width, height, window.hwnd.get(),
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                        GetModuleHandleA(nullptr), nullptr));
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window.font.get()), FALSE);
+                                        GetModuleHandleW(nullptr), nullptr));
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window.font.get()), FALSE);
     window.controls.push_back({std::string(name), hwnd, std::move(action)});
     return hwnd;
 }
@@ -64,18 +65,18 @@ HWND defineControl(Window& window, std::string_view name, DWORD exStyle, const c
 void addTooltip(Window& window, HWND control, std::string_view text) {
     if (!window.tooltip) {
         window.tooltip.reset(checked(
-            CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                            window.hwnd.get(), nullptr, GetModuleHandleA(nullptr), nullptr)));
+                            window.hwnd.get(), nullptr, GetModuleHandleW(nullptr), nullptr)));
     }
-    std::string tip(text);
-    TTTOOLINFOA tool{};
+    std::wstring tip = fixedText(text);
+    TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window.hwnd.get();
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = tip.data();
-    if (!SendMessageA(window.tooltip.get(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)))
+    if (!SendMessageW(window.tooltip.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
         windowCreationFailed();
 }
 
@@ -104,7 +105,7 @@ void DEFINEMODALWINDOW(const WindowDef& def, std::source_location from) {
 void DEFINEBUTTON(const ButtonDef& def, std::source_location from) {
     NativeRoutine level("_DEFINEBUTTON", from);
     Window& window = openDefinition(def.name);
-    defineControl(window, def.name, 0, "button",
+    defineControl(window, def.name, 0, L"button",
                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, def.caption,
                   def.col, def.row, def.width, def.height, def.action);
 }
@@ -113,12 +114,14 @@ void DEFINEEDITBOX(const EditBoxDef& def, std::source_location from) {
     NativeRoutine level("_DEFINEEDITBOX", from);
     constexpr int inputLimit = 64738;
     Window& window = openDefinition(def.name);
-    HWND edit = defineControl(window, def.name, WS_EX_CLIENTEDGE, "EDIT",
+    HWND edit = defineControl(window, def.name, WS_EX_CLIENTEDGE, L"EDIT",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL |
                                   ES_MULTILINE | ES_WANTRETURN,
                               "", def.col, def.row, def.width, def.height);
-    SendMessageA(edit, EM_LIMITTEXT, inputLimit, 0);
+    SendMessageW(edit, EM_LIMITTEXT, inputLimit, 0);
     // The text goes in after the limit: the limit bounds typing, not what the program puts in.
+    // It is the program's data, not a fixed text: the ANSI function reads it in the system's code
+    // page, as it came from the system.
     if (!def.text.empty() && !SetWindowTextA(edit, std::string(def.text).c_str()))
         windowCreationFailed();
     if (!def.tooltip.empty())

@@ -10,7 +10,7 @@ namespace toolkit {
 
 namespace {
 
-constexpr char className[] = "FennoriaToolkitWindow";
+constexpr wchar_t className[] = L"FennoriaToolkitWindow";
 
 // Held now, or down in the input being handled: a multi-line edit box posts its close request
 // while handling the key, and a quick tap may be released before that request is handled. The
@@ -45,7 +45,7 @@ void onActivate(Window& window, WPARAM wParam) {
 LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = windowTable().find(hwnd);
     if (!window)
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_COMMAND:
         onCommand(*window, wParam, lParam);
@@ -59,7 +59,7 @@ LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             releaseWindow(*window);
         return 0;
     default:
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -70,17 +70,17 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
-const char* toolkitWindowClass() {
+const wchar_t* toolkitWindowClass() {
     static const bool registered = [] {
-        WNDCLASSEXA wc{};
+        WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = windowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hInstance = GetModuleHandleW(nullptr);
         wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = className;
-        return RegisterClassExA(&wc) != 0;
+        return RegisterClassExW(&wc) != 0;
     }();
     if (!registered)
         windowRegistrationFailed();

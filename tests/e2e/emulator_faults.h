@@ -1,0 +1,25 @@
+// The tests that cannot pass where 32-bit programs run under the qemu-i386 emulator, each for a
+// fault of the emulator that a small i686 program of tests/emulation shows without the product.
+// Where the program under test is a 32-bit program under the emulator, the driver reports these
+// as skipped, with the reason; everywhere else they run. What the emulator gets wrong and the
+// test environment can mend is mended in scripts/emulation/qemu_mends.c instead.
+#pragma once
+
+#include <string_view>
+
+namespace e2e {
+
+struct EmulatorFault {
+    std::string_view test; // the test's full name, as gtest names it
+    std::string_view reason;
+    std::string_view program; // in tests/emulation
+};
+
+inline constexpr EmulatorFault emulatorFaults[] = {
+    {"Kinds/FailureKinds.OneStopMessageOneWholeEntryExitCodeZero/floatdivide",
+     "qemu-i386 raises no x87 floating-point exception: the division by zero gives infinity "
+     "and no failure",
+     "x87_divide_by_zero.c"},
+};
+
+} // namespace e2e
