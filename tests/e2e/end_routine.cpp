@@ -1,5 +1,5 @@
 // A DLL of others in the failing program's process: when the process ends, its detach routine
-// raises an exception, handled there or not, as it was armed.
+// raises an exception, handled there or not, or waits, as it was armed.
 #include "failing_program_callbacks.h"
 
 #include <cstdint>
@@ -21,6 +21,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     } else if (armed == failing::endFails) {
         volatile std::uintptr_t nowhere = 0; // volatile: the compiler must not see the null pointer
         *reinterpret_cast<volatile int*>(nowhere) = 1;
+    } else if (armed == failing::endWaits) {
+        Sleep(failing::endWaitMs);
     }
     return TRUE;
 }

@@ -183,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"terminate", "Error C++/3  Terminate called", "TERMINATE"},
         FailureKind{"abort", "Error CRT/1  Abnormal program termination", "ABORT"},
         FailureKind{"purevirtual", "Error C++/4  Pure virtual function call", "PURE_VIRTUAL_CALL"},
-        FailureKind{"heapcorrupt", "Error WIN32/3221226356  Heap corruption", "HEAP_CORRUPTION"}),
+        FailureKind{"heapcorrupt", "Error WIN32/3221226356  Heap corruption", "HEAP_CORRUPTION"},
+        FailureKind{"runtimeheapasleep", accessViolation, "RUNTIME_HEAP_ASLEEP"},
+        FailureKind{"hungwindow", accessViolation, ""}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 // The toolkit's misuse of every kind: its message, found by the operation that was misused.

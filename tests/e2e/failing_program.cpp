@@ -149,8 +149,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);
     std::map<std::string, failing::Preparation> preparations;
     failing::addPreparations(preparations);
-    beforeMainWindow = std::string(commandLine) == misuseBeforeMainWindow;
     std::string mode = commandLine;
+    beforeMainWindow = mode == misuseBeforeMainWindow || mode == heapHeldBeforeMainWindow;
     if (auto prepared = preparations.find(mode); prepared != preparations.end()) {
         preparation = prepared->second;
         mode = "access";

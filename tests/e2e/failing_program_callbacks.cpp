@@ -90,7 +90,7 @@ void hookAsOthersDo(HWND) {
 }
 
 // A DLL whose detach routine raises an exception when the process ends, as DLLs of others in the
-// process may: handled there, or not.
+// process may (handled there, or not), or waits there.
 void loadEndRoutine(int whatItDoes) {
     HMODULE dll = LoadLibraryA("end_routine.dll");
     using Arm = void (*)(int);
@@ -110,6 +110,10 @@ void atTheEndFail(HWND) {
     loadEndRoutine(endFails);
 }
 
+void atTheEndWait(HWND) {
+    loadEndRoutine(endWaits);
+}
+
 } // namespace
 
 void addPreparations(std::map<std::string, Preparation>& preparations) {
@@ -118,6 +122,7 @@ void addPreparations(std::map<std::string, Preparation>& preparations) {
         {"hooked", hookAsOthersDo},
         {"endhandled", atTheEndRaiseAndHandle},
         {"endfails", atTheEndFail},
+        {"endwaits", atTheEndWait},
     });
 }
 

@@ -18,6 +18,10 @@ void addPreparations(std::map<std::string, Preparation>& preparations);
 // What the detach routine of end_routine.dll does when the process ends, as armed.
 inline constexpr int endRaisesAndHandles = 1;
 inline constexpr int endFails = 2;
+inline constexpr int endWaits = 3;
+// How long the waiting detach routine waits: far longer than the end after OK may take, short
+// enough for the normal end to come all the same.
+inline constexpr DWORD endWaitMs = 5000;
 
 // Raises the exception inside a frame of the caller's own that handles it: execution goes on
 // after the raise, as in a system DLL, an input method or another runtime.

@@ -8,6 +8,7 @@
 #include "msgstop.h"
 
 #include <cfloat>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -149,14 +150,30 @@ void HEAP_CORRUPTION(std::source_location from) {
     TerminateProcess(GetCurrentProcess(), 1);
 }
 
+// Another thread takes a lock that the report needs, then tells this one, which fails.
+HANDLE lockTaken = nullptr;
+
+void failOnceTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
+    lockTaken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!lockTaken)
+        ExitProcess(3);
+    startThread(taker);
+    if (WaitForSingleObject(lockTaken, 5000) != WAIT_OBJECT_0)
+        ExitProcess(3);
+    writeToNowhere();
+}
+
+// Takes the heap's lock and tells the failing thread.
+void holdTheHeap(HANDLE heap) {
+    if (!HeapLock(heap))
+        ExitProcess(3);
+    SetEvent(lockTaken);
+}
+
 // A second thread fails while it holds the process heap's lock, after this one began its report,
 // which then needs the heap.
-HANDLE heapHeld = nullptr;
-
 DWORD WINAPI holdTheHeapAndFail(void*) {
-    if (!HeapLock(GetProcessHeap()))
-        ExitProcess(3);
-    SetEvent(heapHeld);
+    holdTheHeap(GetProcessHeap());
     constexpr DWORD afterTheReportBegan = 300;
     Sleep(afterTheReportBegan);
     writeToNowhere();
@@ -165,13 +182,58 @@ DWORD WINAPI holdTheHeapAndFail(void*) {
 
 void HEAP_HELD(std::source_location from) {
     Procedure level("HEAP_HELD", from);
-    heapHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!heapHeld)
+    failOnceTheLockIsTaken(holdTheHeapAndFail);
+}
+
+// A routine of a system DLL that no header of the toolchain declares.
+template <class Routine> Routine exported(const char* dll, const char* name) {
+    HMODULE module = GetModuleHandleA(dll);
+    FARPROC routine = module ? GetProcAddress(module, name) : nullptr;
+    if (!routine)
         ExitProcess(3);
-    startThread(holdTheHeapAndFail);
-    if (WaitForSingleObject(heapHeld, 5000) != WAIT_OBJECT_0)
+    return reinterpret_cast<Routine>(reinterpret_cast<void*>(routine));
+}
+
+// A thread that has not failed, and never fails, holds a lock and sleeps: the process heap's or
+// the loader lock, and no failing thread is left to watch the report; or the C runtime's own
+// heap, which malloc and operator new draw on, and the report still needs nothing of it.
+DWORD WINAPI holdTheHeapAndSleep(void*) {
+    holdTheHeap(GetProcessHeap());
+    Sleep(INFINITE);
+    return 0;
+}
+
+DWORD WINAPI holdTheRuntimesHeapAndSleep(void*) {
+    holdTheHeap(reinterpret_cast<HANDLE>(
+        exported<std::intptr_t(__cdecl*)()>("msvcrt.dll", "_get_heap_handle")()));
+    Sleep(INFINITE);
+    return 0;
+}
+
+DWORD WINAPI holdTheLoaderLockAndSleep(void*) {
+    // LdrLockLoaderLock(flags, disposition, cookie)
+    auto lock = exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll", "LdrLockLoaderLock");
+    ULONG_PTR cookie = 0;
+    if (lock(0, nullptr, &cookie) != 0)
         ExitProcess(3);
-    writeToNowhere();
+    SetEvent(lockTaken);
+    Sleep(INFINITE);
+    return 0;
+}
+
+void HEAP_ASLEEP(std::source_location from) {
+    Procedure level("HEAP_ASLEEP", from);
+    failOnceTheLockIsTaken(holdTheHeapAndSleep);
+}
+
+void RUNTIME_HEAP_ASLEEP(std::source_location from) {
+    Procedure level("RUNTIME_HEAP_ASLEEP", from);
+    failOnceTheLockIsTaken(holdTheRuntimesHeapAndSleep);
+}
+
+void LOADER_ASLEEP(std::source_location from) {
+    Procedure level("LOADER_ASLEEP", from);
+    failOnceTheLockIsTaken(holdTheLoaderLockAndSleep);
 }
 
 // The report fails before its stop message's text is there: another thread shows a fixed text,
@@ -229,6 +291,13 @@ DWORD WINAPI failAlone(void*) {
 void THREAD_FAILS(std::source_location from) {
     Procedure level("THREAD_FAILS", from);
     startThread(failAlone);
+}
+
+// The same while the main window's thread hangs in the action and answers nothing.
+void HUNG_WINDOW(std::source_location from) {
+    Procedure level("HUNG_WINDOW", from);
+    startThread(failAlone);
+    Sleep(INFINITE);
 }
 
 // Fails a while after the click, when the test has made another program's window the active one:
@@ -375,8 +444,13 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"appendlock", APPEND_LOCK},
         {"heapcorrupt", HEAP_CORRUPTION},
         {"heapheld", HEAP_HELD},
+        {heapHeldBeforeMainWindow, HEAP_HELD},
+        {"heapasleep", HEAP_ASLEEP},
+        {"loaderasleep", LOADER_ASLEEP},
+        {"runtimeheapasleep", RUNTIME_HEAP_ASLEEP},
         {"lastwords", LAST_WORDS},
         {"threadfails", THREAD_FAILS},
+        {"hungwindow", HUNG_WINDOW},
         {"background", FAIL_LATER},
     });
 }

@@ -12,3 +12,5 @@ using Failure = void (*)(std::source_location from);
 void addFailureKinds(std::map<std::string, Failure>& failures);
 // The misuse that fails before the main window is defined.
 inline constexpr char misuseBeforeMainWindow[] = "modalfirst";
+// The blocked report of "heapheld" before the main window, when the report has no watch yet.
+inline constexpr char heapHeldBeforeMainWindow[] = "heapheldfirst";

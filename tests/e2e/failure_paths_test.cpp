@@ -110,7 +110,8 @@ void okEndsWithin(const FailingProgram& program, const ScratchFolder& folder, Mi
               logHeader() + accessViolationCase().entry());
 }
 
-// A DLL's detach routine that raises an exception when the process ends, handled or not.
+// A DLL's detach routine that raises an exception when the process ends, handled or not, or that
+// waits: the end after OK runs none of them, the normal end runs each.
 class TheEnd : public testing::TestWithParam<const char*> {};
 
 TEST_P(TheEnd, AfterTheReportNothingRunsOnceOkIsPressed) {
@@ -128,7 +129,7 @@ TEST_P(TheEnd, TheNormalEndIsUnchanged) {
     EXPECT_FALSE(readFile(folder.log())) << "logged";
 }
 
-INSTANTIATE_TEST_SUITE_P(Routines, TheEnd, testing::Values("endhandled", "endfails"),
+INSTANTIATE_TEST_SUITE_P(Routines, TheEnd, testing::Values("endhandled", "endfails", "endwaits"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The program fails once more as the stop message's OK gives the activation back: it ends all the
@@ -148,20 +149,37 @@ TEST(AfterOk, AFailureEndsAtOnce) {
 // part of an entry in the log.
 class BlockedReports : public testing::TestWithParam<const char*> {};
 
-TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
-    ScratchFolder folder;
-    FailingProgram program(GetParam(), folder.windowsPath());
-    program.pressButton();
+void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {
     EXPECT_EQ(program.process.waitExit(15s), 0u);
     // Absent, or the header and whole entries, each ending with its rule.
     const std::string log = readFile(folder.log()).value_or("");
     EXPECT_TRUE(log.empty() || (log.starts_with(logHeader()) && log.ends_with("<HR>\r\n"))) << log;
 }
 
+TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam(), folder.windowsPath());
+    // The report's watch is made once the program is first idle.
+    ASSERT_EQ(WaitForInputIdle(program.process.handle(), 10000), 0u);
+    program.pressButton();
+    expectEndWithoutPartialEntry(program, folder);
+}
+
 // A second thread fails holding the heap's lock while the first reports; the report fails
-// before its text is there, and the thread that shows the fixed text fails in turn.
-INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports, testing::Values("heapheld", "lastwords"),
+// before its text is there, and the thread that shows the fixed text fails in turn; a thread that
+// never fails holds the heap's lock, or the loader lock, and sleeps, so that only the report's
+// watch is left to end it.
+INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports,
+                         testing::Values("heapheld", "lastwords", "heapasleep", "loaderasleep"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Before the first window is idle the report has no watch yet: the second failing thread's own
+// wait for the end is all that ends the blocked report.
+TEST(BlockedReports, BeforeTheWatchTheWaitingThreadEndsIt) {
+    ScratchFolder folder;
+    FailingProgram program("heapheldfirst", folder.windowsPath(), false);
+    expectEndWithoutPartialEntry(program, folder);
+}
 
 // A stop message on screen stays however long its user takes.
 TEST(BlockedReports, StopMessageOnScreenStaysPastTheWatch) {

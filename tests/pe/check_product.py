@@ -181,6 +181,17 @@ def check_icon(pe, checks):
     )
 
 
+def check_exception_handlers(pe, checks):
+    """The toolkit's i686 exception frame links a handler of its own in at fs:0. Windows calls it
+    only where the image is not marked as having no handlers, and where the image lists no SafeSEH
+    table, which would have to name that handler."""
+    no_seh = pefile.DLL_CHARACTERISTICS["IMAGE_DLLCHARACTERISTICS_NO_SEH"]
+    checks.expect("IMAGE_DLLCHARACTERISTICS_NO_SEH", 0, pe.OPTIONAL_HEADER.DllCharacteristics & no_seh)
+    load_config = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
+    table = getattr(load_config.struct, "SEHandlerTable", 0) if load_config else 0
+    checks.expect("SafeSEH handler table", 0, table)
+
+
 def check_product(path, arch, checks):
     if not os.path.isfile(path):
         checks.fail(f"{path} does not exist: build it first")
@@ -204,6 +215,8 @@ def check_product(path, arch, checks):
     debug_sections = [s.Name.rstrip(b"\0").decode() for s in pe.sections if s.Name.startswith(b".debug")]
     checks.expect("debug sections", [], debug_sections)
     check_icon(pe, checks)
+    if arch == "i386":
+        check_exception_handlers(pe, checks)
     return check_manifest(pe, "x86" if arch == "i386" else "amd64", checks)
 
 

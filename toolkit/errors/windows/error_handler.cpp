@@ -70,9 +70,12 @@ class MisuseReport final : public toolkit::FatalReport {
     std::string_view message_;
 };
 
-// For the failures that cannot go on: the handler reports them and does not return.
-[[noreturn]] void raiseFatal(const ErrorRecord& record) {
-    raiseError(record);
+// For the failures that cannot go on: the handler reports them and does not return. The report
+// is claimed before the record is made, whose memory then comes from what was set aside: the
+// process heap may be held or broken (docs/failure-path.md).
+template <class MakeRecord> [[noreturn]] void raiseFatal(MakeRecord makeRecord) {
+    toolkit::claimTheReport();
+    raiseError(makeRecord());
     toolkit::endAtOnce();
 }
 
@@ -129,13 +132,15 @@ bool isCxxUnwinding(DWORD code) {
     // other floating-point instruction: a trap of the x87 unit is still pending in it, and every
     // instruction that waits for the unit (its reset does not) would raise it again, here.
     _fpreset();
-    ErrorRecord record = exceptionRecord(e.ExceptionCode);
-    if (e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION)
-        record.Operation = accessOf(e);
-    // A machine division cannot be given a result: reported, unlike the runtime's division.
-    if (e.ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO)
-        record.Operation = "/";
-    raiseFatal(record);
+    raiseFatal([&e] {
+        ErrorRecord record = exceptionRecord(e.ExceptionCode);
+        if (e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION)
+            record.Operation = accessOf(e);
+        // A machine division cannot be given a result: reported, unlike the runtime's division.
+        if (e.ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO)
+            record.Operation = "/";
+        return record;
+    });
 }
 
 // The last filter of every thread. A C++ exception that nobody caught comes back to the runtime,
@@ -164,21 +169,27 @@ LONG WINAPI firstOfAll(EXCEPTION_POINTERS* info) {
 }
 
 void reportStackOverflow() {
-    raiseFatal(exceptionRecord(EXCEPTION_STACK_OVERFLOW));
+    raiseFatal([] { return exceptionRecord(EXCEPTION_STACK_OVERFLOW); });
 }
 
 [[noreturn]] void terminated() {
-    if (std::current_exception())
-        raiseFatal(escapedExceptionRecord());
-    raiseFatal(runtimeRecord(runtimeEnd::cxx, runtimeEnd::terminate, "Terminate called"));
+    raiseFatal([] {
+        return std::current_exception()
+                   ? escapedExceptionRecord()
+                   : runtimeRecord(runtimeEnd::cxx, runtimeEnd::terminate, "Terminate called");
+    });
 }
 
 void aborted(int) {
-    raiseFatal(runtimeRecord(runtimeEnd::crt, runtimeEnd::abort, "Abnormal program termination"));
+    raiseFatal([] {
+        return runtimeRecord(runtimeEnd::crt, runtimeEnd::abort, "Abnormal program termination");
+    });
 }
 
 void __cdecl invalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
-    raiseFatal(runtimeRecord(runtimeEnd::crt, runtimeEnd::invalidParameter, "Invalid parameter"));
+    raiseFatal([] {
+        return runtimeRecord(runtimeEnd::crt, runtimeEnd::invalidParameter, "Invalid parameter");
+    });
 }
 
 // Older versions of msvcrt have no handler for an invalid parameter of theirs.
@@ -224,8 +235,10 @@ constexpr ULONG overflowReserve = 64 * 1024;
 // The C++ runtime calls this for a pure virtual function reached through a half-made or
 // half-destroyed object.
 extern "C" void __cxa_pure_virtual() {
-    raiseFatal(
-        runtimeRecord(runtimeEnd::cxx, runtimeEnd::pureVirtualCall, "Pure virtual function call"));
+    raiseFatal([] {
+        return runtimeRecord(runtimeEnd::cxx, runtimeEnd::pureVirtualCall,
+                             "Pure virtual function call");
+    });
 }
 
 void installRuntimeErrorHandler() {
@@ -273,7 +286,7 @@ void MSGTOOLKITERROR(std::string_view message) {
 namespace toolkit {
 
 void reportEscapedException() {
-    raiseFatal(escapedExceptionRecord());
+    raiseFatal(escapedExceptionRecord);
 }
 
 LONG filterUnhandledFailure(EXCEPTION_POINTERS* info) {

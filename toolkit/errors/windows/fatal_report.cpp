@@ -22,9 +22,11 @@ constexpr ULONGLONG reportPatienceMs = 10000;
 HANDLE reportBegun = nullptr;      // manual reset
 HANDLE stopShown = nullptr;        // manual reset
 HANDLE lastWordsWanted = nullptr;  // auto reset
+HANDLE watchRunning = nullptr;     // manual reset
 std::atomic<DWORD> watchThread{0}; // none before the first window is up
 std::atomic<DWORD> lastWordsThread{0};
 std::atomic<bool> dismissed{false};
+std::atomic<bool> reportUnderWay{false}; // the reporting thread has begun to make its report
 
 StackOverflowReport stackOverflowReport = nullptr;
 std::atomic<void*> spareStack{nullptr}; // a fiber, taken by the first thread that overflows
@@ -64,6 +66,7 @@ DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
 }
 
 DWORD WINAPI watch(void*) {
+    SetEvent(watchRunning);
     WaitForSingleObject(reportBegun, INFINITE);
     const HANDLE wanted[] = {stopShown, lastWordsWanted};
     switch (WaitForMultipleObjects(2, wanted, FALSE, msUntilDeadline())) {
@@ -127,14 +130,22 @@ HWND stopMessageOfThisThread() {
     waitForTheEnd();
 }
 
+void CALLBACK reportOnTheSpareStack(void*) {
+    stackOverflowReport();
+    endAtOnce();
+}
+
+} // namespace
+
 // Returns for the first failure of the process; a later one waits for the end, or has the report
-// finished elsewhere when it arose inside the report.
+// finished elsewhere when it arose on the way to the report or inside it.
 void claimTheReport() {
     const DWORD me = GetCurrentThreadId();
     DWORD first = 0;
     if (reporter.compare_exchange_strong(first, me)) {
         reportDeadline = GetTickCount64() + reportPatienceMs;
         SetEvent(reportBegun);
+        allocateForTheReportOnThisThread();
         return;
     }
     // The thread that shows the last stop message can do nothing more for the report.
@@ -144,13 +155,6 @@ void claimTheReport() {
         waitForTheEnd();
     finishElsewhere();
 }
-
-void CALLBACK reportOnTheSpareStack(void*) {
-    stackOverflowReport();
-    endAtOnce();
-}
-
-} // namespace
 
 void FatalReport::stopTextIsReady(const char* text) {
     readyStopText = text;
@@ -162,13 +166,14 @@ void prepareFatalReports(StackOverflowReport onStackOverflow) {
     reportBegun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     stopShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     lastWordsWanted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    watchRunning = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     // Stack enough for any report, reserved now: the overflowing thread has none left.
     constexpr SIZE_T committed = 64 * 1024, reserved = SIZE_T{1} << 20;
     spareStack = CreateFiberEx(committed, reserved, 0, reportOnTheSpareStack, nullptr);
 }
 
 void startTheReportWatch() {
-    if (!reportBegun || !stopShown || !lastWordsWanted)
+    if (!reportBegun || !stopShown || !lastWordsWanted || !watchRunning)
         return;
     // Stack enough for the stop message it may have to show.
     constexpr SIZE_T watchStack = 256 * 1024;
@@ -179,11 +184,17 @@ void startTheReportWatch() {
         return;
     CloseHandle(thread);
     watchThread = id;
+    // Until its thread has started, a lock held by another (the heap's, the loader's) would keep
+    // the watch from ever running: no failure is handled before it is there.
+    constexpr DWORD startMs = 1000;
+    WaitForSingleObject(watchRunning, startMs);
 }
 
 void endWithReport(const FatalReport& report) {
-    claimTheReport();
-    allocateForTheReportOnThisThread();
+    // Claimed on the way in already, unless this is a failure inside the report.
+    if (reporter != GetCurrentThreadId() || reportUnderWay)
+        claimTheReport();
+    reportUnderWay = true;
     // A failure inside the report comes back through claimTheReport.
     guarded([&report] { report.make(); });
     endAtOnce();

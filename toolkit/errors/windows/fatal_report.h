@@ -1,5 +1,6 @@
 // The one report of the process: whatever fails, and however often, one entry is written and one
-// stop message is shown, and the process ends with exit code 0.
+// stop message is shown, and the process ends with exit code 0. The path and the reason for each
+// of its rules: docs/failure-path.md.
 #pragma once
 
 namespace toolkit {
@@ -25,6 +26,10 @@ void prepareFatalReports(StackOverflowReport onStackOverflow);
 // report that failed before its message was there.
 void startTheReportWatch();
 
+// First on every way in that always ends in a report, before anything is allocated for it: the
+// first failure of the process claims the report, and from then on its thread allocates from the
+// memory set aside; a later one waits here, as endWithReport says.
+void claimTheReport();
 // The first failure of the process makes its report here, on this thread. Any other failure,
 // on another thread or inside the report, waits here until the first report has ended the
 // process; where the report itself fails, its stop message (or a fixed one) is shown elsewhere.
