@@ -5,25 +5,11 @@
  * threads, so that the main thread's dispatcher read the second thread's chain. With "alone"
  * the second thread is left out, and the frame saw the fault under qemu-i386 before the mend too.
  */
+#include "exception_frame.h"
 #include <stdio.h>
 #include <string.h>
+
 #include <windows.h>
-
-struct registration {
-    struct registration* next;
-    void* handler;
-};
-
-static EXCEPTION_DISPOSITION __cdecl report(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
-                                            void* dispatcher) {
-    (void)frame, (void)context, (void)dispatcher;
-    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
-        return ExceptionContinueSearch;
-    printf("exception %08lx\n", record->ExceptionCode);
-    fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 7);
-    return ExceptionContinueSearch;
-}
 
 static DWORD WINAPI idle(void* unused) {
     (void)unused;
@@ -39,12 +25,11 @@ int main(int argc, char** argv) {
         CloseHandle(thread);
         Sleep(200);
     }
-    struct registration frame = {NULL, (void*)report};
-    __asm__ volatile("movl %%fs:0, %0" : "=r"(frame.next));
-    __asm__ volatile("movl %0, %%fs:0" : : "r"(&frame) : "memory");
+    struct registration frame;
+    link_frame(&frame, (void*)report_and_end);
     volatile unsigned nowhere = 0;
     *(volatile int*)nowhere = 1;
-    __asm__ volatile("movl %0, %%fs:0" : : "r"(frame.next) : "memory");
+    unlink_frame(&frame);
     printf("no exception\n");
     return 0;
 }

@@ -8,22 +8,12 @@
  * failing with "read: Bad file descriptor"). Since the library handles the signals of different
  * threads one at a time, 16 of 16 runs ended with 7.
  */
+#include "exception_frame.h"
 #include <stdio.h>
+
 #include <windows.h>
 
-struct registration {
-    struct registration* next;
-    void* handler;
-    void* teb; /* the thread's own, before the fault */
-};
-
 static volatile LONG seen;
-
-static void* teb_in_fs(void) {
-    void* teb;
-    __asm__ volatile("movl %%fs:0x18, %0" : "=r"(teb));
-    return teb;
-}
 
 static EXCEPTION_DISPOSITION __cdecl report(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
                                             void* dispatcher) {
@@ -45,13 +35,12 @@ static HANDLE go;
 
 static DWORD WINAPI fail(void* unused) {
     (void)unused;
-    struct registration frame = {NULL, (void*)report, teb_in_fs()};
-    __asm__ volatile("movl %%fs:0, %0" : "=r"(frame.next));
-    __asm__ volatile("movl %0, %%fs:0" : : "r"(&frame) : "memory");
+    struct registration frame;
+    link_frame(&frame, (void*)report);
     WaitForSingleObject(go, INFINITE);
     volatile unsigned nowhere = 0;
     *(volatile int*)nowhere = 1;
-    __asm__ volatile("movl %0, %%fs:0" : : "r"(frame.next) : "memory");
+    unlink_frame(&frame);
     return 0;
 }
 
