@@ -12,15 +12,21 @@
 namespace e2e {
 
 ScratchFolder::ScratchFolder() {
+    // A new folder: Wine's process ids repeat from prefix to prefix, so a folder that a killed
+    // run left behind may bear the name already.
     static std::atomic<int> counter{0};
-    unixPath_ = "/tmp/fennoria-errorlog-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(counter++);
-    windowsPath_ = "Z:" + unixPath_;
-    for (char& c : windowsPath_)
-        if (c == '/')
-            c = '\\';
-    if (!CreateDirectoryA(windowsPath_.c_str(), nullptr))
-        throw std::runtime_error("cannot create " + windowsPath_);
+    for (;;) {
+        unixPath_ = "/tmp/fennoria-errorlog-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(counter++);
+        windowsPath_ = "Z:" + unixPath_;
+        for (char& c : windowsPath_)
+            if (c == '/')
+                c = '\\';
+        if (CreateDirectoryA(windowsPath_.c_str(), nullptr))
+            return;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("cannot create " + windowsPath_);
+    }
 }
 
 ScratchFolder::~ScratchFolder() {
