@@ -6,8 +6,9 @@
  * handled at once, one thread could reload its registers after the other's writing and go on
  * with the other's bases: 3 of 6 runs ended otherwise (a hang, an unhandled fault, Wine's client
  * failing with "read: Bad file descriptor"). Since the library handles the signals of different
- * threads one at a time, 45 of 46 runs ended with 7; one hung after both frames had seen their
- * fault on their own TEB, with TerminateProcess called.
+ * threads one at a time, 45 of 46 runs ended with 7; in one, after both frames had seen their
+ * fault on their own TEB and TerminateProcess(7) had been called, the process was killed instead
+ * (Unix status 137).
  */
 #include "exception_frame.h"
 #include <stdio.h>
