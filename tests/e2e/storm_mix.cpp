@@ -1,0 +1,107 @@
+#include "storm_mix.h"
+
+#include <algorithm>
+#include <array>
+
+namespace storm {
+
+namespace {
+
+// splitmix64: the same numbers from the same seed in every build, unlike the standard
+// distributions.
+class Numbers {
+  public:
+    explicit Numbers(std::uint32_t seed) : state_(seed) {}
+    // One of count values, from 0.
+    unsigned below(unsigned count) { return static_cast<unsigned>(next() % count); }
+    bool oneIn(unsigned count) { return below(count) == 0; }
+
+  private:
+    std::uint64_t next() {
+        std::uint64_t z = state_ += 0x9E3779B97F4A7C15u;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t state_;
+};
+
+constexpr std::array kinds{FailureKind::accessViolation, FailureKind::threadException,
+                           FailureKind::abort,           FailureKind::stackOverflow,
+                           FailureKind::heapCorruption,  FailureKind::sentToWindow};
+constexpr std::array locks{Lock::processHeap, Lock::runtimeHeap, Lock::loader};
+
+// A holder that keeps its lock costs the watch's 10 s where the report needs that lock: one in
+// eight holders keeps, so that about one storm in eight waits for the watch.
+constexpr unsigned keepsOneIn = 8;
+
+const char* nameOf(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::accessViolation:
+        return "access";
+    case FailureKind::threadException:
+        return "throw";
+    case FailureKind::abort:
+        return "abort";
+    case FailureKind::stackOverflow:
+        return "overflow";
+    case FailureKind::heapCorruption:
+        return "heapcorrupt";
+    case FailureKind::sentToWindow:
+        return "sent";
+    }
+    return "?";
+}
+
+const char* nameOf(Lock lock) {
+    switch (lock) {
+    case Lock::processHeap:
+        return "processheap";
+    case Lock::runtimeHeap:
+        return "runtimeheap";
+    case Lock::loader:
+        return "loader";
+    }
+    return "?";
+}
+
+} // namespace
+
+Storm stormOf(std::uint32_t seed) {
+    Numbers numbers(seed);
+    Storm storm{.seed = seed, .failing = {}, .holders = {}};
+    const unsigned failing = 2 + numbers.below(15);
+    for (unsigned i = 0; i < failing; ++i)
+        storm.failing.push_back(
+            {.kind = kinds[numbers.below(kinds.size())], .hasLevels = !numbers.oneIn(4)});
+    const unsigned holders = numbers.below(5);
+    for (unsigned i = 0; i < holders; ++i)
+        storm.holders.push_back(
+            {.lock = locks[numbers.below(locks.size())], .keeps = numbers.oneIn(keepsOneIn)});
+    // A kept lock can stop a failure before it is raised: a throw allocates its exception from
+    // the C runtime's heap, and the main window's thread may wait for the process heap before it
+    // takes the sent message. Then one thread fails in a way that no lock stops.
+    const bool someKeeps = std::ranges::any_of(storm.holders, &LockHolder::keeps);
+    FailureKind& first = storm.failing.front().kind;
+    if (someKeeps && (first == FailureKind::threadException || first == FailureKind::sentToWindow))
+        first = FailureKind::accessViolation;
+    return storm;
+}
+
+bool keepsALockTheReportNeeds(const Storm& storm) {
+    return std::ranges::any_of(storm.holders, [](const LockHolder& holder) {
+        return holder.keeps && holder.lock != Lock::runtimeHeap;
+    });
+}
+
+std::string describe(const Storm& storm) {
+    std::string line = "Storm " + std::to_string(storm.seed) + ":";
+    for (const FailingThread& thread : storm.failing)
+        line += std::string(" ") + nameOf(thread.kind) + (thread.hasLevels ? "" : "(nolevels)");
+    line += " |";
+    for (const LockHolder& holder : storm.holders)
+        line += std::string(" ") + nameOf(holder.lock) + (holder.keeps ? "(keeps)" : "(takes)");
+    return line;
+}
+
+} // namespace storm

@@ -1,0 +1,246 @@
+// Storms of failures (storm_program.cpp, storm_mix.h), each judged from outside by the rules of
+// the one report of a process (docs/failure-path.md): at most one entry, and whole; never two
+// stop messages; exit code 0 and no hang; the stop message within 3 s, or, where a thread that
+// never fails keeps a lock that the report needs, the end within the watch's 10 s and 5 s more.
+// FENNORIA_STORM_SEEDS storms (50 by default) from seed FENNORIA_STORM_FIRST (1) on, run
+// FENNORIA_STORM_PARALLEL (4) at a time; FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times)
+// and shows all that was seen of it.
+#include "error_report_checks.h"
+#include "storm_mix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum Rule { oneWholeEntry, oneStopMessage, exitCodeZero, noHang, messageInTime, endInTime, rules };
+
+constexpr std::array<const char*, rules> ruleNames{
+    "at most one entry, and whole", "never two stop messages",  "exit code 0", "no hang",
+    "the stop message within 3 s",  "the end within 10 s + 5 s"};
+
+constexpr Millis messageTime = 3s;
+constexpr Millis endTime = 10s + 5s; // the watch's patience, and a margin for a busy machine
+constexpr Millis hangTime = 40s;     // far beyond any end the rules allow
+// How long a stop message stays up before its OK: time for a second one to show beside it.
+constexpr Millis stopMessageKept = 500ms;
+constexpr Millis pollEvery = 5ms;
+
+struct Outcome {
+    std::uint32_t seed = 0;
+    std::array<bool, rules> broken{};
+    std::vector<std::string> seen; // what broke a rule, and in a replay all that was seen
+    std::string notRun;            // why the storm could not be set off
+    std::optional<Millis> messageAt, endAt;
+    void breaks(Rule rule, const std::string& what) {
+        broken[rule] = true;
+        seen.push_back(std::string(ruleNames[rule]) + ": " + what);
+    }
+};
+
+int setting(const char* name, int byDefault) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::atoi(value) : byDefault;
+}
+
+std::string ms(Millis time) {
+    return std::to_string(time.count()) + " ms";
+}
+
+// A window's text as the system keeps it: for another process's window no message is sent, so
+// that a thread of the program that hangs cannot hang the judge.
+std::string keptText(HWND hwnd) {
+    std::string text(65536, '\0');
+    text.resize(std::max(0, GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::vector<HWND> messageBoxes(const Process& process) {
+    std::vector<HWND> boxes;
+    for (HWND hwnd : topLevelWindows(process.pid()))
+        if (IsWindowVisible(hwnd) && className(hwnd) == "#32770")
+            boxes.push_back(hwnd);
+    return boxes;
+}
+
+// The log: absent, or its header alone (the process ended before its entry), or the header and
+// one whole entry; where the stop message was read, the entry is that message's.
+void judgeTheLog(const ScratchFolder& folder, const std::string& stopText, Outcome& outcome) {
+    const std::string log = maskDateAndTime(readFile(folder.log()).value_or(""));
+    if (log.empty() || log == logHeader())
+        return;
+    static const std::regex wholeEntry(
+        "<p class=\"updated\">Date:<date>  Time: <time><BR>\r\n[^\r\n]*</p><BR>\r\n"
+        "(Called from [^\r\n]*\\([0-9]+\\)\r\n<BR>\r\n)*<HR>\r\n");
+    const bool whole = log.starts_with(logHeader()) &&
+                       std::regex_match(log.substr(logHeader().size()), wholeEntry);
+    const std::size_t calls = stopText.find("\r\n\r\n");
+    const bool itsMessages = calls == std::string::npos ||
+                             log == logHeader() + entryOf(stopText.substr(0, calls), stopText);
+    if (!whole || !itsMessages)
+        outcome.breaks(oneWholeEntry, (whole ? "not the stop message's entry: " : "") + log);
+}
+
+Outcome runStorm(std::uint32_t seed) {
+    Outcome outcome;
+    outcome.seed = seed;
+    const storm::Storm storm = storm::stormOf(seed);
+    ScratchFolder folder;
+    Process program(buildDir() + "\\storm_program.exe", folder.windowsPath(), std::to_string(seed));
+    HWND window = waitForWindow(program, storm::describe(storm), 30s);
+    // Pressed once the program is idle, when its report has its watch.
+    if (!window ||
+        WaitForInputIdle(program.handle(), static_cast<DWORD>(deadline(10s).count())) != 0) {
+        outcome.notRun = window ? "never idle" : "no window titled " + storm::describe(storm);
+        return outcome;
+    }
+    HWND button = child(window, "Button", "Storm");
+    const auto begin = Clock::now();
+    if (!button || !PostMessageA(button, BM_CLICK, 0, 0)) {
+        outcome.notRun = "no button to set it off";
+        return outcome;
+    }
+    const auto since = [&] {
+        return std::chrono::duration_cast<Millis>(Clock::now() - begin);
+    };
+    std::map<HWND, Millis> shown; // every message box, when it was first seen
+    std::string stopText;
+    while (program.running()) {
+        if (since() > deadline(hangTime)) {
+            outcome.breaks(noHang, "still running after " + ms(since()));
+            break;
+        }
+        const std::vector<HWND> boxes = messageBoxes(program);
+        if (boxes.size() > 1 && !outcome.broken[oneStopMessage])
+            outcome.breaks(oneStopMessage, std::to_string(boxes.size()) + " at once");
+        for (HWND box : boxes) {
+            const auto [at, first] = shown.try_emplace(box, since());
+            if (first) {
+                const std::string title = keptText(box);
+                if (shown.size() == 1) {
+                    outcome.messageAt = at->second;
+                    stopText = keptText(GetDlgItem(box, 0xFFFF));
+                } else if (boxes.size() == 1) {
+                    outcome.breaks(oneStopMessage, "another after the first: " + title);
+                }
+                if (title != "Program Error")
+                    outcome.breaks(oneStopMessage, "a message box titled " + title);
+            }
+            if (since() - at->second >= deadline(stopMessageKept))
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        std::this_thread::sleep_for(pollEvery);
+    }
+    if (!program.running()) {
+        outcome.endAt = since();
+        DWORD code = 0;
+        if (!GetExitCodeProcess(program.handle(), &code) || code != 0)
+            outcome.breaks(exitCodeZero, "exit code " + std::to_string(code));
+    }
+    if (storm::keepsALockTheReportNeeds(storm)) {
+        if (!outcome.endAt || *outcome.endAt > deadline(endTime))
+            outcome.breaks(endInTime,
+                           outcome.endAt ? "ended after " + ms(*outcome.endAt) : "no end");
+    } else if (!outcome.messageAt || *outcome.messageAt > deadline(messageTime)) {
+        outcome.breaks(messageInTime, outcome.messageAt ? "shown after " + ms(*outcome.messageAt)
+                                                        : "no stop message");
+    }
+    judgeTheLog(folder, stopText, outcome);
+    if (std::getenv("FENNORIA_STORM_SEED")) {
+        outcome.seen.push_back("message: " + (outcome.messageAt ? ms(*outcome.messageAt) : "none") +
+                               ", end: " + (outcome.endAt ? ms(*outcome.endAt) : "none"));
+        outcome.seen.push_back("stop text: " + stopText);
+        outcome.seen.push_back("log: " + readFile(folder.log()).value_or("(none)"));
+    }
+    return outcome;
+}
+
+// Runs the storms of the seeds, so many at a time; each storm is a process of its own, with a
+// folder of its own.
+std::vector<Outcome> runStorms(const std::vector<std::uint32_t>& seeds, int atOnce) {
+    std::vector<Outcome> outcomes(seeds.size());
+    std::atomic<std::size_t> next{0}, done{0};
+    std::vector<std::thread> runners;
+    for (int i = 0; i < atOnce; ++i)
+        runners.emplace_back([&] {
+            for (std::size_t at; (at = next++) < seeds.size();) {
+                outcomes[at] = runStorm(seeds[at]);
+                if (const std::size_t count = ++done; count % 100 == 0) {
+                    std::printf("%zu of %zu storms\n", count, seeds.size());
+                    std::fflush(stdout);
+                }
+            }
+        });
+    for (std::thread& runner : runners)
+        runner.join();
+    return outcomes;
+}
+
+// The storm's outcome as a line: its seed, its mix, what it broke.
+void print(const Outcome& outcome) {
+    std::printf("seed %u (%s):\n", outcome.seed,
+                storm::describe(storm::stormOf(outcome.seed)).c_str());
+    if (!outcome.notRun.empty())
+        std::printf("  not set off: %s\n", outcome.notRun.c_str());
+    for (const std::string& seen : outcome.seen)
+        std::printf("  %s\n", seen.c_str());
+}
+
+// The slowest of the outcomes by the time given, with its seed.
+template <class Time>
+void printSlowest(const char* what, const std::vector<Outcome>& outcomes, Time time) {
+    const Outcome* slowest = nullptr;
+    for (const Outcome& outcome : outcomes)
+        if (time(outcome) && (!slowest || *time(outcome) > *time(*slowest)))
+            slowest = &outcome;
+    if (slowest)
+        std::printf("slowest %s: %s (seed %u)\n", what, ms(*time(*slowest)).c_str(), slowest->seed);
+}
+
+TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
+    const int count = std::max(1, setting("FENNORIA_STORM_SEEDS", 50));
+    const char* replayed = std::getenv("FENNORIA_STORM_SEED");
+    const int first = replayed ? std::atoi(replayed) : setting("FENNORIA_STORM_FIRST", 1);
+    std::vector<std::uint32_t> seeds;
+    for (int i = 0; i < count; ++i)
+        seeds.push_back(static_cast<std::uint32_t>(replayed ? first : first + i));
+    const std::vector<Outcome> outcomes =
+        runStorms(seeds, std::max(1, setting("FENNORIA_STORM_PARALLEL", 4)));
+
+    std::array<int, rules> broken{};
+    int notRun = 0, brokenStorms = 0;
+    for (const Outcome& outcome : outcomes) {
+        const bool brokeOne = std::ranges::any_of(outcome.broken, [](bool b) { return b; });
+        notRun += !outcome.notRun.empty();
+        brokenStorms += brokeOne;
+        for (int rule = 0; rule < rules; ++rule)
+            broken[rule] += outcome.broken[rule];
+        if (brokeOne || !outcome.notRun.empty() || replayed)
+            print(outcome);
+    }
+    std::printf("storms: %zu run, %d not set off, %d broke a rule\n", outcomes.size(), notRun,
+                brokenStorms);
+    for (int rule = 0; rule < rules; ++rule)
+        std::printf("  %-30s broken %d\n", ruleNames[rule], broken[rule]);
+    printSlowest("stop message", outcomes, [](const Outcome& o) { return o.messageAt; });
+    printSlowest("end", outcomes, [](const Outcome& o) { return o.endAt; });
+    std::fflush(stdout);
+    EXPECT_EQ(notRun, 0) << "storms that could not be set off";
+    EXPECT_EQ(brokenStorms, 0) << "storms that broke a rule";
+}
+
+} // namespace
