@@ -104,7 +104,10 @@ void HEAP_LOCKED(std::source_location from) {
 
 HANDLE bothGo = nullptr;
 
+// The second thread holds a level of its own: whichever thread claims the report, its levels
+// show which one it was.
 DWORD WINAPI failAlongside(void*) {
+    Procedure level("FAIL_ALONGSIDE");
     WaitForSingleObject(bothGo, INFINITE);
     writeToNowhere();
     return 0;
