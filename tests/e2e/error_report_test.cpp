@@ -189,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"purevirtual", "Error C++/4  Pure virtual function call", "PURE_VIRTUAL_CALL"},
         FailureKind{"heapcorrupt", "Error WIN32/3221226356  Heap corruption", "HEAP_CORRUPTION"},
         FailureKind{"runtimeheapasleep", accessViolation, "RUNTIME_HEAP_ASLEEP"},
+        FailureKind{"runtimeheapnolevels", accessViolation, ""},
         FailureKind{"hungwindow", accessViolation, ""}),
     [](const auto& info) { return std::string(info.param.mode); });
 
