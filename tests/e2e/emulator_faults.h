@@ -20,13 +20,6 @@ inline constexpr EmulatorFault emulatorFaults[] = {
      "qemu-i386 raises no x87 floating-point exception: the division by zero gives infinity "
      "and no failure",
      "x87_divide_by_zero.c"},
-    // Under the library's mend the small program passes; these still fail about one run in five
-    // with its symptoms: Wine's client reading a bad file descriptor, an unhandled access
-    // violation. Both pass every run under wine64.
-    {"Kinds/FailureKinds.OneStopMessageOneWholeEntryExitCodeZero/twothreads",
-     "two threads fail at once, and under qemu-i386 one of them can go on with the other's "
-     "segment bases",
-     "two_threads_fail_at_once.c"},
     {"Reports/BlockedReports.EndWithExitCodeZeroWithoutPartialEntry/lastwords",
      "two threads fail at once, and under qemu-i386 one of them can go on with the other's "
      "segment bases",

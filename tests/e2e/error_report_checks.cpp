@@ -196,11 +196,17 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
 }
 
 void expectOneReport(const Process& process, const ScratchFolder& folder,
-                     const std::string& message, const std::string& failing) {
+                     const std::string& message, const std::string& failing,
+                     const std::string& orAlone) {
     const auto stopText = expectOnlyStopMessageAndExit(process, message + "\r\n\r\n");
     ASSERT_TRUE(stopText);
     const std::string calls = stopText->substr(std::min(stopText->size(), message.size() + 4));
-    EXPECT_TRUE(failing.empty() ? calls.empty() : calls.starts_with("Called from " + failing + "("))
+    const bool claimedByTheOther =
+        !orAlone.empty() &&
+        std::regex_match(calls, std::regex("Called from " + orAlone + "\\([1-9][0-9]*\\)\r\n"));
+    EXPECT_TRUE(
+        claimedByTheOther ||
+        (failing.empty() ? calls.empty() : calls.starts_with("Called from " + failing + "(")))
         << *stopText;
     EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
               logHeader() + entryOf(message, *stopText));

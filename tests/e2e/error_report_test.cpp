@@ -147,6 +147,9 @@ struct FailureKind {
     const char* mode;
     std::string message;
     std::string failing; // the innermost call level; empty for a thread that holds none
+    // The one level of a second thread that fails at the same moment: either may claim the
+    // report, and it shows the levels of the one that did.
+    std::string alongside{};
 };
 
 void PrintTo(const FailureKind& kind, std::ostream* os) {
@@ -159,7 +162,8 @@ TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
     ScratchFolder folder;
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
-    expectOneReport(program.process, folder, GetParam().message, GetParam().failing);
+    expectOneReport(program.process, folder, GetParam().message, GetParam().failing,
+                    GetParam().alongside);
 }
 
 const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
@@ -177,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"unknown", "Error WIN32/3770744814  Unknown exception", "UNKNOWN_EXCEPTION"},
         FailureKind{"stackoverflow", "Error WIN32/3221225725  Stack overflow", "STACK_OVERFLOW"},
         FailureKind{"heaplocked", accessViolation, "HEAP_LOCKED"},
-        FailureKind{"twothreads", accessViolation, "TWO_THREADS"},
+        FailureKind{"twothreads", accessViolation, "TWO_THREADS", "FAIL_ALONGSIDE"},
         FailureKind{"inreport", accessViolation, "FAIL_IN_REPORT"},
         FailureKind{"threadexception", "Error C++/1  Nobody catches this", ""},
         FailureKind{"terminate", "Error C++/3  Terminate called", "TERMINATE"},
@@ -185,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"purevirtual", "Error C++/4  Pure virtual function call", "PURE_VIRTUAL_CALL"},
         FailureKind{"heapcorrupt", "Error WIN32/3221226356  Heap corruption", "HEAP_CORRUPTION"},
         FailureKind{"runtimeheapasleep", accessViolation, "RUNTIME_HEAP_ASLEEP"},
+        FailureKind{"runtimeheapnolevels", accessViolation, ""},
         FailureKind{"hungwindow", accessViolation, ""}),
     [](const auto& info) { return std::string(info.param.mode); });
 

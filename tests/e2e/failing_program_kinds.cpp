@@ -104,7 +104,10 @@ void HEAP_LOCKED(std::source_location from) {
 
 HANDLE bothGo = nullptr;
 
+// The second thread holds a level of its own: whichever thread claims the report, its levels
+// show which one it was.
 DWORD WINAPI failAlongside(void*) {
+    Procedure level("FAIL_ALONGSIDE");
     WaitForSingleObject(bothGo, INFINITE);
     writeToNowhere();
     return 0;
@@ -153,13 +156,17 @@ void HEAP_CORRUPTION(std::source_location from) {
 // Another thread takes a lock that the report needs, then tells this one, which fails.
 HANDLE lockTaken = nullptr;
 
-void failOnceTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
+void waitUntilTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
     lockTaken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!lockTaken)
         ExitProcess(3);
     startThread(taker);
     if (WaitForSingleObject(lockTaken, 5000) != WAIT_OBJECT_0)
         ExitProcess(3);
+}
+
+void failOnceTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
+    waitUntilTheLockIsTaken(taker);
     writeToNowhere();
 }
 
@@ -229,6 +236,20 @@ void HEAP_ASLEEP(std::source_location from) {
 void RUNTIME_HEAP_ASLEEP(std::source_location from) {
     Procedure level("RUNTIME_HEAP_ASLEEP", from);
     failOnceTheLockIsTaken(holdTheRuntimesHeapAndSleep);
+}
+
+// A thread that never entered a level, as a DLL's, a thread pool's or one the system starts for a
+// callback, fails while another keeps the C runtime's heap: the report must not need that heap to
+// find that the thread has no levels.
+DWORD WINAPI failWithoutLevels(void*) {
+    writeToNowhere();
+    return 0;
+}
+
+void RUNTIME_HEAP_NO_LEVELS(std::source_location from) {
+    Procedure level("RUNTIME_HEAP_NO_LEVELS", from);
+    waitUntilTheLockIsTaken(holdTheRuntimesHeapAndSleep);
+    WaitForSingleObject(startThread(failWithoutLevels), INFINITE);
 }
 
 void LOADER_ASLEEP(std::source_location from) {
@@ -448,6 +469,7 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"heapasleep", HEAP_ASLEEP},
         {"loaderasleep", LOADER_ASLEEP},
         {"runtimeheapasleep", RUNTIME_HEAP_ASLEEP},
+        {"runtimeheapnolevels", RUNTIME_HEAP_NO_LEVELS},
         {"lastwords", LAST_WORDS},
         {"threadfails", THREAD_FAILS},
         {"hungwindow", HUNG_WINDOW},

@@ -77,4 +77,16 @@ TEST(CallLevels, AnExceptionLeavesTheLevelsOfItsThrow) {
     });
 }
 
+// A thread's levels are its own: one that never entered a level has none, and another thread's
+// levels do not show on it.
+TEST(CallLevels, AThreadWithoutLevelsHasNone) {
+    Procedure level("HERE");
+    onOwnThread([] { EXPECT_TRUE(currentLevels().empty()); });
+    onOwnThread([] {
+        { Procedure left("LEFT"); }
+        EXPECT_TRUE(currentLevels().empty());
+    });
+    EXPECT_EQ(plain(currentLevels()).size(), 1u);
+}
+
 } // namespace

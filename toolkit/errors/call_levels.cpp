@@ -1,5 +1,7 @@
 #include "call_levels.h"
 
+#include "call_levels_slot.h"
+
 #include <exception>
 
 namespace {
@@ -11,14 +13,30 @@ struct LevelStack {
     };
     std::vector<Active> levels;
     bool frozen = false; // an exception is on its way to the handler
+    bool kept = false;   // its address is in the thread's slot, for the report
+
+    LevelStack() = default;
+    LevelStack(const LevelStack&) = delete;
+    LevelStack& operator=(const LevelStack&) = delete;
+    // Whatever runs on the thread after this, at its end, finds no levels.
+    ~LevelStack() {
+        if (kept)
+            keepLevelsOfThisThread(nullptr);
+    }
 };
 
+// Made on a thread's first level. The report reads it only through the thread's slot, never
+// here: where threads' variables are emulated, the first touch allocates.
 thread_local LevelStack stack;
 
 // Each reaches the thread's stack once: where threads' variables are emulated, every access is
 // a call into the runtime, and toolkit routines enter and leave levels for every registry value.
 void enter(std::string_view name, int line, std::source_location from, bool native) {
     LevelStack& active = stack;
+    if (!active.kept) {
+        keepLevelsOfThisThread(&active);
+        active.kept = true;
+    }
     if (active.frozen)
         return;
     if (from.line() != 0 && !active.levels.empty() && !active.levels.back().native)
@@ -55,9 +73,11 @@ NativeRoutine::~NativeRoutine() {
 }
 
 std::vector<CallLevel> currentLevels() {
-    const LevelStack& active = stack;
     std::vector<CallLevel> levels;
-    for (auto it = active.levels.rbegin(); it != active.levels.rend(); ++it)
+    const auto* active = static_cast<const LevelStack*>(levelsOfThisThread());
+    if (!active)
+        return levels; // a thread that never entered a level
+    for (auto it = active->levels.rbegin(); it != active->levels.rend(); ++it)
         levels.push_back(it->level);
     return levels;
 }
