@@ -211,16 +211,11 @@ void printSlowest(const char* what, const std::vector<Outcome>& outcomes, Time t
         std::printf("slowest %s: %s (seed %u)\n", what, ms(*time(*slowest)).c_str(), slowest->seed);
 }
 
-TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
-    const int count = std::max(1, setting("FENNORIA_STORM_SEEDS", 50));
-    const char* replayed = std::getenv("FENNORIA_STORM_SEED");
-    const int first = replayed ? std::atoi(replayed) : setting("FENNORIA_STORM_FIRST", 1);
-    std::vector<std::uint32_t> seeds;
-    for (int i = 0; i < count; ++i)
-        seeds.push_back(static_cast<std::uint32_t>(replayed ? first : first + i));
+// Runs the storms of the seeds and prints their counts, each storm that broke a rule, and in a
+// replay all that was seen; expects every rule kept.
+void expectEveryRuleKept(const std::vector<std::uint32_t>& seeds, bool replay) {
     const std::vector<Outcome> outcomes =
         runStorms(seeds, std::max(1, setting("FENNORIA_STORM_PARALLEL", 4)));
-
     std::array<int, rules> broken{};
     int notRun = 0, brokenStorms = 0;
     for (const Outcome& outcome : outcomes) {
@@ -229,7 +224,7 @@ TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
         brokenStorms += brokeOne;
         for (int rule = 0; rule < rules; ++rule)
             broken[rule] += outcome.broken[rule];
-        if (brokeOne || !outcome.notRun.empty() || replayed)
+        if (brokeOne || !outcome.notRun.empty() || replay)
             print(outcome);
     }
     std::printf("storms: %zu run, %d not set off, %d broke a rule\n", outcomes.size(), notRun,
@@ -241,6 +236,25 @@ TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
     std::fflush(stdout);
     EXPECT_EQ(notRun, 0) << "storms that could not be set off";
     EXPECT_EQ(brokenStorms, 0) << "storms that broke a rule";
+}
+
+TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
+    const int count = std::max(1, setting("FENNORIA_STORM_SEEDS", 50));
+    const char* replayed = std::getenv("FENNORIA_STORM_SEED");
+    const int first = replayed ? std::atoi(replayed) : setting("FENNORIA_STORM_FIRST", 1);
+    std::vector<std::uint32_t> seeds;
+    for (int i = 0; i < count; ++i)
+        seeds.push_back(static_cast<std::uint32_t>(replayed ? first : first + i));
+    expectEveryRuleKept(seeds, replayed);
+}
+
+// Eight of its sixteen threads abort at once: the C runtime's signal table, which gives SIGABRT
+// its default handling back before it calls the handler, must not see the others.
+TEST(Storms, ThreadsThatAbortAtOnceAllReachTheOneReport) {
+    if (std::getenv("FENNORIA_STORM_SEED"))
+        GTEST_SKIP() << "a replay runs its own seed";
+    constexpr std::uint32_t eightAborts = 64405;
+    expectEveryRuleKept(std::vector<std::uint32_t>(20, eightAborts), false);
 }
 
 } // namespace
