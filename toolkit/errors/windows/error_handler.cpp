@@ -10,6 +10,7 @@
 #include "stop_message.h"
 #include "unhandled_failure.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -180,7 +181,13 @@ void reportStackOverflow() {
     });
 }
 
-void aborted(int) {
+// The C runtime gives SIGABRT its default handling back before it calls this: a thread that
+// raises it meanwhile ends the process with exit code 3, without a report. The program's own
+// aborts do not come this way (__wrap_abort); for another's raise it is put back first.
+std::atomic<bool> abortsReported{false};
+
+[[noreturn]] void aborted(int) {
+    std::signal(SIGABRT, aborted);
     raiseFatal([] {
         return runtimeRecord(runtimeEnd::crt, runtimeEnd::abort, "Abnormal program termination");
     });
@@ -241,6 +248,16 @@ extern "C" void __cxa_pure_virtual() {
     });
 }
 
+// abort() of the program and of the C++ runtime linked into it, through the linker's
+// --wrap=abort: straight to the report, not through the C runtime's signal table (aborted).
+extern "C" [[noreturn]] void __real_abort();
+
+extern "C" [[noreturn]] void __wrap_abort() {
+    if (abortsReported)
+        aborted(SIGABRT);
+    __real_abort();
+}
+
 void installRuntimeErrorHandler() {
     installErrorHandler(DEFERROR);
     toolkit::prepareFatalReports(reportStackOverflow);
@@ -248,6 +265,7 @@ void installRuntimeErrorHandler() {
     SetUnhandledExceptionFilter(unhandledFailure);
     std::set_terminate(terminated);
     std::signal(SIGABRT, aborted);
+    abortsReported = true;
     reportInvalidParameters();
     letCallbackFailuresThrough();
     ULONG reserve = overflowReserve;
