@@ -42,3 +42,19 @@ bench: win32 build/win64/Makefile
 
 clean:
 	rm -rf build
+
+# Storms of threads failing at once, on both builds (not part of `test`, which runs 50 seeds):
+# SEEDS storms each (1,000 unless given), from seed FIRST on; the counts, and the seed of each
+# storm that broke a rule. SEED=n runs seed n alone, SEEDS times (once unless given).
+.PHONY: storm
+SEED ?=
+SEEDS ?= $(if $(SEED),1,1000)
+FIRST ?= 1
+STORM_TEST = --gtest_filter=Storms.EveryStormKeepsTheRulesOfTheOneReport
+storm: win32-tests win64
+	scripts/wine-env build/wine-storm sh -c '\
+	  export FENNORIA_STORM_SEEDS=$(SEEDS) FENNORIA_STORM_FIRST=$(FIRST) $(if $(SEED),FENNORIA_STORM_SEED=$(SEED)); \
+	  echo "Storms of the x86-64 build:"; scripts/wine-exec build/win64/storm_test.exe $(STORM_TEST); x86_64=$$?; \
+	  echo "Storms of the i686 build:"; \
+	  FENNORIA_TEST_PROGRAMS=Z:$(CURDIR)/build/win32-tests scripts/wine-exec build/win64/storm_test.exe $(STORM_TEST); \
+	  i686=$$?; [ $$x86_64 -eq 0 ] && { [ $$i686 -eq 0 ] || [ $$i686 -eq 77 ]; }'
