@@ -147,13 +147,18 @@ void MAIN() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);
-    std::map<std::string, failing::Preparation> preparations;
+    std::map<std::string, failing::Prepared> preparations;
     failing::addPreparations(preparations);
+    addPreparedFailures(preparations);
     std::string mode = commandLine;
     beforeMainWindow = mode == misuseBeforeMainWindow || mode == heapHeldBeforeMainWindow;
     if (auto prepared = preparations.find(mode); prepared != preparations.end()) {
-        preparation = prepared->second;
-        mode = "access";
+        preparation = prepared->second.prepare;
+        mode = prepared->second.failure;
+    }
+    if (mode == watchSuspended) {
+        keepTheNextThreadFromRunning();
+        mode = "unreadable";
     }
     auto chosen = failures.find(mode);
     if (chosen == failures.end())

@@ -116,13 +116,13 @@ void atTheEndWait(HWND) {
 
 } // namespace
 
-void addPreparations(std::map<std::string, Preparation>& preparations) {
+void addPreparations(std::map<std::string, Prepared>& preparations) {
     preparations.insert({
-        {"waysin", takeMessagesInFront},
-        {"hooked", hookAsOthersDo},
-        {"endhandled", atTheEndRaiseAndHandle},
-        {"endfails", atTheEndFail},
-        {"endwaits", atTheEndWait},
+        {"waysin", {takeMessagesInFront}},
+        {"hooked", {hookAsOthersDo}},
+        {"endhandled", {atTheEndRaiseAndHandle}},
+        {"endfails", {atTheEndFail}},
+        {"endwaits", {atTheEndWait}},
     });
 }
 

@@ -12,8 +12,14 @@ namespace failing {
 
 using Preparation = void (*)(HWND main);
 
+// A preparation, and the failure kind of the button's action after it.
+struct Prepared {
+    Preparation prepare;
+    const char* failure = "access";
+};
+
 // Each under its command-line name; the button's action then writes to nowhere.
-void addPreparations(std::map<std::string, Preparation>& preparations);
+void addPreparations(std::map<std::string, Prepared>& preparations);
 
 // What the detach routine of end_routine.dll does when the process ends, as armed.
 inline constexpr int endRaisesAndHandles = 1;

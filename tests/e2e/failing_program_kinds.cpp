@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 // Outside the anonymous namespace, and called through a routine the optimizer may not look
 // into: the compiler must not know every class that overrides the call.
@@ -302,6 +305,14 @@ void LAST_WORDS(std::source_location from) {
     writeToNowhere();
 }
 
+// The report fails before its stop message's text is there, and nothing else fails: the last
+// words, a fixed text, are shown by another thread.
+void UNREADABLE_LEVEL(std::source_location from) {
+    Procedure level("UNREADABLE_LEVEL", from);
+    Procedure unreadable(std::string_view(failing::unmapped, 8));
+    writeToNowhere();
+}
+
 // Fails on another thread while the main window's thread goes on taking messages.
 DWORD WINAPI failAlone(void*) {
     Sleep(100);
@@ -471,8 +482,73 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"runtimeheapasleep", RUNTIME_HEAP_ASLEEP},
         {"runtimeheapnolevels", RUNTIME_HEAP_NO_LEVELS},
         {"lastwords", LAST_WORDS},
+        {"unreadable", UNREADABLE_LEVEL},
         {"threadfails", THREAD_FAILS},
         {"hungwindow", HUNG_WINDOW},
         {"background", FAIL_LATER},
+    });
+}
+
+namespace {
+
+// The button clicked before the main window's loop first looks at its queue, as an automation
+// tool's click can come: its action runs before the program was ever idle.
+void clickBeforeTheLoop(HWND main) {
+    HWND button = FindWindowExA(main, nullptr, "Button", "Fail");
+    if (!button || !PostMessageA(button, BM_CLICK, 0, 0))
+        ExitProcess(3);
+}
+
+std::set<DWORD> threadsOfThisProcess() {
+    std::set<DWORD> threads;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        ExitProcess(3);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            threads.insert(entry.th32ThreadID);
+    CloseHandle(snapshot);
+    return threads;
+}
+
+// The next thread that the process makes never runs: under the loader lock, which a new thread
+// needs before its routine runs, it is found and suspended, then the lock is let go.
+DWORD WINAPI suspendTheNextThread(void*) {
+    const std::set<DWORD> before = threadsOfThisProcess();
+    auto lock = exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll", "LdrLockLoaderLock");
+    auto unlock = exported<LONG(NTAPI*)(ULONG, ULONG_PTR)>("ntdll.dll", "LdrUnlockLoaderLock");
+    ULONG_PTR cookie = 0;
+    if (lock(0, nullptr, &cookie) != 0)
+        ExitProcess(3);
+    SetEvent(lockTaken);
+    for (int tries = 0; tries < 1000; ++tries) {
+        for (DWORD id : threadsOfThisProcess()) {
+            if (before.contains(id))
+                continue;
+            HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, id);
+            if (!thread || SuspendThread(thread) == static_cast<DWORD>(-1))
+                ExitProcess(3);
+            CloseHandle(thread);
+            unlock(0, cookie);
+            return 0;
+        }
+        Sleep(10);
+    }
+    ExitProcess(3); // no thread came
+}
+
+} // namespace
+
+void keepTheNextThreadFromRunning() {
+    // This thread's first level first: what it sets up on its first touch may need the lock.
+    { Procedure first("FIRST"); }
+    waitUntilTheLockIsTaken(suspendTheNextThread);
+}
+
+void addPreparedFailures(std::map<std::string, failing::Prepared>& preparations) {
+    preparations.insert({
+        {"heapasleepclickedfirst", {clickBeforeTheLoop, "heapasleep"}},
     });
 }

@@ -2,6 +2,8 @@
 // at awkward moments, the toolkit's misuse, and the handler's answers that let the program go on.
 #pragma once
 
+#include "failing_program_callbacks.h"
+
 #include <map>
 #include <source_location>
 #include <string>
@@ -10,7 +12,13 @@ using Failure = void (*)(std::source_location from);
 
 // Each under its command-line name.
 void addFailureKinds(std::map<std::string, Failure>& failures);
+// The failures that need a preparation before the main window's loop runs.
+void addPreparedFailures(std::map<std::string, failing::Prepared>& preparations);
 // The misuse that fails before the main window is defined.
 inline constexpr char misuseBeforeMainWindow[] = "modalfirst";
 // The blocked report of "heapheld" before the main window, when the report has no watch yet.
 inline constexpr char heapHeldBeforeMainWindow[] = "heapheldfirst";
+// The report's watch, made at start-up, never runs: the next thread that the process makes is
+// suspended before its routine runs. Then the report fails before its text ("unreadable").
+inline constexpr char watchSuspended[] = "watchsuspended";
+void keepTheNextThreadFromRunning();

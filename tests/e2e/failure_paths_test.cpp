@@ -181,6 +181,27 @@ TEST(BlockedReports, BeforeTheWatchTheWaitingThreadEndsIt) {
     expectEndWithoutPartialEntry(program, folder);
 }
 
+// A click that comes before the program was ever idle, as an automation tool's can: the watch is
+// there all the same, and ends the report that a sleeping thread's heap lock blocks.
+TEST(BlockedReports, ClickedBeforeTheFirstIdleTheWatchEndsIt) {
+    ScratchFolder folder;
+    FailingProgram program("heapasleepclickedfirst", folder.windowsPath(), false);
+    expectEndWithoutPartialEntry(program, folder);
+}
+
+// The watch's thread was made but never ran: the report that fails before its stop message's
+// text is there shows the last words on a thread of its own, not through the absent watch.
+TEST(BlockedReports, AWatchThatNeverRanIsNotAskedForTheLastWords) {
+    ScratchFolder folder;
+    FailingProgram program("watchsuspended", folder.windowsPath());
+    ASSERT_EQ(WaitForInputIdle(program.process.handle(), 10000), 0u);
+    program.pressButton();
+    const auto stopText = expectOnlyStopMessageAndExit(
+        program.process, "The program has failed, and the failure could not be reported.");
+    EXPECT_TRUE(stopText);
+    EXPECT_FALSE(readFile(folder.log())) << "an entry of a report that failed before its text";
+}
+
 // A stop message on screen stays however long its user takes.
 TEST(BlockedReports, StopMessageOnScreenStaysPastTheWatch) {
     ScratchFolder folder;

@@ -170,10 +170,12 @@ void prepareFatalReports(StackOverflowReport onStackOverflow) {
     // Stack enough for any report, reserved now: the overflowing thread has none left.
     constexpr SIZE_T committed = 64 * 1024, reserved = SIZE_T{1} << 20;
     spareStack = CreateFiberEx(committed, reserved, 0, reportOnTheSpareStack, nullptr);
+    startTheReportWatch();
 }
 
 void startTheReportWatch() {
-    if (!reportBegun || !stopShown || !lastWordsWanted || !watchRunning)
+    static std::atomic<bool> made{false};
+    if (made || !reportBegun || !stopShown || !lastWordsWanted || !watchRunning)
         return;
     // Stack enough for the stop message it may have to show.
     constexpr SIZE_T watchStack = 256 * 1024;
@@ -182,6 +184,7 @@ void startTheReportWatch() {
         CreateThread(nullptr, watchStack, watch, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
     if (!thread)
         return;
+    made = true;
     CloseHandle(thread);
     watchThread = id;
     // Until its thread has started, a lock held by another (the heap's, the loader's) would keep

@@ -20,10 +20,10 @@ struct FatalReport {
 // stack overflow is reported on (through the given routine, on the thread that overflowed).
 using StackOverflowReport = void (*)();
 void prepareFatalReports(StackOverflowReport onStackOverflow);
-// Once the first window is up: the thread that watches a report. Should a report not have its
-// stop message on screen in time (blocked by a failing thread that holds a lock the report
-// needs, or inside a system call), it ends the process; it also shows the stop message of a
-// report that failed before its message was there.
+// The thread that watches a report, made by prepareFatalReports; a later call makes it only
+// should that have failed. Should a report not have its stop message on screen in time (blocked
+// by a failing thread that holds a lock the report needs, or inside a system call), it ends the
+// process; it also shows the stop message of a report that failed before its message was there.
 void startTheReportWatch();
 
 // First on every way in that always ends in a report, before anything is allocated for it: the

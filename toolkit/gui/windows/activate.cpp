@@ -12,20 +12,10 @@ using namespace toolkit;
 
 namespace {
 
-// The report's watch is started once the first window is up and has nothing left to do (the
-// look at the empty queue makes the process count as idle): its thread does not delay that window.
-void startTheReportWatchWhenIdle() {
-    static bool started = false;
-    MSG peeked;
-    if (!started && !PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE)) {
-        started = true;
-        startTheReportWatch();
-    }
-}
-
 void runMessageLoop() {
+    // Made at start-up; should that have failed, once more before the first message is handled.
+    startTheReportWatch();
     for (;;) {
-        startTheReportWatchWhenIdle();
         MSG msg;
         const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
         if (result == 0)
