@@ -255,6 +255,14 @@ void RUNTIME_HEAP_NO_LEVELS(std::source_location from) {
     WaitForSingleObject(startThread(failWithoutLevels), INFINITE);
 }
 
+// The stack runs out while a thread that never fails keeps the process heap: the move to the
+// report's spare stack needs that heap, so only the watch is left to end it.
+void OVERFLOW_HEAP_ASLEEP(std::source_location from) {
+    Procedure level("OVERFLOW_HEAP_ASLEEP", from);
+    waitUntilTheLockIsTaken(holdTheHeapAndSleep);
+    recurse(0);
+}
+
 void LOADER_ASLEEP(std::source_location from) {
     Procedure level("LOADER_ASLEEP", from);
     failOnceTheLockIsTaken(holdTheLoaderLockAndSleep);
@@ -478,6 +486,7 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"heapheld", HEAP_HELD},
         {heapHeldBeforeMainWindow, HEAP_HELD},
         {"heapasleep", HEAP_ASLEEP},
+        {"overflowheapasleep", OVERFLOW_HEAP_ASLEEP},
         {"loaderasleep", LOADER_ASLEEP},
         {"runtimeheapasleep", RUNTIME_HEAP_ASLEEP},
         {"runtimeheapnolevels", RUNTIME_HEAP_NO_LEVELS},

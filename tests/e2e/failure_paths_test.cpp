@@ -168,9 +168,10 @@ TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
 // A second thread fails holding the heap's lock while the first reports; the report fails
 // before its text is there, and the thread that shows the fixed text fails in turn; a thread that
 // never fails holds the heap's lock, or the loader lock, and sleeps, so that only the report's
-// watch is left to end it.
+// watch is left to end it, also where the stack ran out before the report was claimed.
 INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports,
-                         testing::Values("heapheld", "lastwords", "heapasleep", "loaderasleep"),
+                         testing::Values("heapheld", "lastwords", "heapasleep", "loaderasleep",
+                                         "overflowheapasleep"),
                          [](const auto& info) { return std::string(info.param); });
 
 // Before the first window is idle the report has no watch yet: the second failing thread's own
