@@ -212,6 +212,9 @@ void endWithStackOverflowReport() {
             SetEvent(lastWordsWanted);
         waitForTheEnd();
     }
+    // The watch's 10 s begin before the claim here: the move to the spare stack allocates from
+    // the process heap (ConvertThreadToFiber), whose lock another thread may keep.
+    SetEvent(reportBegun);
     if (!ConvertThreadToFiber(nullptr) && GetLastError() != ERROR_ALREADY_FIBER)
         endAtOnce();
     // The same thread goes on on the other stack: its call levels, its windows, its report.
