@@ -177,6 +177,14 @@ TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
 
 const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
 
+// The beginning of the text of a megabyte that "longmessage" fails with.
+const std::string longText = [] {
+    std::string text;
+    while (text.size() < 4096)
+        text += "long text ";
+    return text;
+}();
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FailureKinds,
     testing::Values(
@@ -201,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"runtimeheapnolevels", accessViolation, ""},
         // A report is made within the memory set aside, whatever its failure left: the message
         // cut at 4,096 bytes, the innermost 1,000 levels (docs/failure-path.md).
-        FailureKind{"longmessage", "Error C++/1  " + std::string(4096 - 13, 'x'), "LONG_MESSAGE"},
+        FailureKind{"longmessage", ("Error C++/1  " + longText).substr(0, 4096), "LONG_MESSAGE"},
         FailureKind{"manylevels", "Error C++/1  Very deep down", "VERY_DEEP", "", 1000},
         FailureKind{"hungwindow", accessViolation, ""}),
     [](const auto& info) { return std::string(info.param.mode); });

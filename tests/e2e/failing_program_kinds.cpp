@@ -323,9 +323,17 @@ struct KeepTheRuntimesHeapOnTheWayOut {
     ~KeepTheRuntimesHeapOnTheWayOut() { waitUntilTheLockIsTaken(holdTheRuntimesHeapAndSleep); }
 };
 
+std::string textOfAMegabyte() {
+    std::string text;
+    while (text.size() < std::size_t{1} << 20)
+        text += "long text ";
+    return text;
+}
+
 void LONG_MESSAGE(std::source_location from) {
     Procedure level("LONG_MESSAGE", from);
-    const std::runtime_error failure(std::string(std::size_t{1} << 20, 'x'));
+    // Nothing left to free on the way out, while the heap is kept.
+    const std::runtime_error failure(textOfAMegabyte());
     KeepTheRuntimesHeapOnTheWayOut keep;
     throw failure;
 }
