@@ -210,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A report is made within the memory set aside, whatever its failure left: the message
         // cut at 4,096 bytes, the innermost 1,000 levels (docs/failure-path.md).
         FailureKind{"longmessage", ("Error C++/1  " + longText).substr(0, 4096), "LONG_MESSAGE"},
+        // The record of the failure faults while it is made: the entry records that fault.
+        FailureKind{"whatfaults", "Error WIN32/3221225477  Access violation: read", "FAULTY_WHAT"},
         FailureKind{"manylevels", "Error C++/1  Very deep down", "VERY_DEEP", "", 1000},
         FailureKind{"hungwindow", accessViolation, ""}),
     [](const auto& info) { return std::string(info.param.mode); });

@@ -349,6 +349,17 @@ void VERY_DEEP(int depth, std::source_location from = std::source_location::curr
     VERY_DEEP(depth - 1);
 }
 
+// An exception whose text cannot be read, as one whose text was freed: the record of the
+// failure faults while it is made.
+struct UnreadableText : std::exception {
+    const char* what() const noexcept override { return failing::unmapped; }
+};
+
+void FAULTY_WHAT(std::source_location from) {
+    Procedure level("FAULTY_WHAT", from);
+    throw UnreadableText();
+}
+
 // Fails on another thread while the main window's thread goes on taking messages.
 DWORD WINAPI failAlone(void*) {
     Sleep(100);
@@ -520,6 +531,7 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"lastwords", LAST_WORDS},
         {"unreadable", UNREADABLE_LEVEL},
         {"longmessage", LONG_MESSAGE},
+        {"whatfaults", FAULTY_WHAT},
         {"manylevels",
          [](std::source_location from) {
              VERY_DEEP(veryDeep, from);
