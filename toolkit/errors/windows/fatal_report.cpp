@@ -27,6 +27,8 @@ std::atomic<DWORD> watchThread{0}; // set by the watch itself once it runs
 std::atomic<DWORD> lastWordsThread{0};
 std::atomic<bool> dismissed{false};
 std::atomic<bool> reportUnderWay{false}; // the reporting thread has begun to make its report
+// A failure of the reporting thread while it made the record of its first: recorded in its place.
+std::atomic<bool> recordFailed{false};
 
 StackOverflowReport stackOverflowReport = nullptr;
 std::atomic<void*> spareStack{nullptr}; // a fiber, taken by the first thread that overflows
@@ -160,6 +162,10 @@ void claimTheReport() {
         endAtOnce();
     if (first != me)
         waitForTheEnd();
+    // The record of the first failure failed as it was made: this failure's record takes its
+    // place, once; the report goes on as claimed (docs/failure-path.md).
+    if (!reportUnderWay && !recordFailed.exchange(true))
+        return;
     finishElsewhere();
 }
 
