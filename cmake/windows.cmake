@@ -34,6 +34,8 @@ if(TEST_PROGRAMS_ONLY)
   file(CREATE_LINK ${product} ${CMAKE_BINARY_DIR}/Fennoria6Diag.exe SYMBOLIC)
   add_subdirectory(tests/e2e)
   add_subdirectory(tests/endurance)
+  # The small programs that show the emulator's faults without the product (tests/emulation/run).
+  add_subdirectory(tests/emulation)
 elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   # The end-to-end tests, the product checks, fuzzing through the real registry, endurance,
   # and the benchmarks (`make bench`).

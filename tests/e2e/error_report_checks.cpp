@@ -195,11 +195,12 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
     return stopText;
 }
 
-void expectOneReport(const Process& process, const ScratchFolder& folder,
-                     const std::string& message, const std::string& failing,
-                     const std::string& orAlone) {
+std::optional<std::string> expectOneReport(const Process& process, const ScratchFolder& folder,
+                                           const std::string& message, const std::string& failing,
+                                           const std::string& orAlone) {
     const auto stopText = expectOnlyStopMessageAndExit(process, message + "\r\n\r\n");
-    ASSERT_TRUE(stopText);
+    if (!stopText)
+        return stopText;
     const std::string calls = stopText->substr(std::min(stopText->size(), message.size() + 4));
     const bool claimedByTheOther =
         !orAlone.empty() &&
@@ -210,6 +211,7 @@ void expectOneReport(const Process& process, const ScratchFolder& folder,
         << *stopText;
     EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
               logHeader() + entryOf(message, *stopText));
+    return stopText;
 }
 
 ForeignWindow::ForeignWindow()

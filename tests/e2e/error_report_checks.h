@@ -91,9 +91,10 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
 // message, the failing procedure as the first call level (none expected when empty), and the
 // new log holding its header and the one whole entry. Where another thread fails at the same
 // moment and may claim the report first, its levels are the one level named by `orAlone`.
-void expectOneReport(const Process& process, const ScratchFolder& folder,
-                     const std::string& message, const std::string& failing,
-                     const std::string& orAlone = {});
+// The stop message's text, or nothing when there was none.
+std::optional<std::string> expectOneReport(const Process& process, const ScratchFolder& folder,
+                                           const std::string& message, const std::string& failing,
+                                           const std::string& orAlone = {});
 
 // A window of the test's own, made the active one: the program's windows are in the background.
 class ForeignWindow {

@@ -150,6 +150,8 @@ struct FailureKind {
     // The one level of a second thread that fails at the same moment: either may claim the
     // report, and it shows the levels of the one that did.
     std::string alongside{};
+    // How many levels the stop message shows, where the failure left more than it shows.
+    std::size_t levels = 0;
 };
 
 void PrintTo(const FailureKind& kind, std::ostream* os) {
@@ -162,11 +164,26 @@ TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
     ScratchFolder folder;
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
-    expectOneReport(program.process, folder, GetParam().message, GetParam().failing,
-                    GetParam().alongside);
+    const auto stopText = expectOneReport(program.process, folder, GetParam().message,
+                                          GetParam().failing, GetParam().alongside);
+    if (stopText && GetParam().levels != 0) {
+        std::size_t shown = 0;
+        for (std::size_t at = stopText->find("Called from "); at != std::string::npos;
+             at = stopText->find("Called from ", at + 1))
+            ++shown;
+        EXPECT_EQ(shown, GetParam().levels);
+    }
 }
 
 const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
+
+// The beginning of the text of a megabyte that "longmessage" fails with.
+const std::string longText = [] {
+    std::string text;
+    while (text.size() < 4096)
+        text += "long text ";
+    return text;
+}();
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FailureKinds,
@@ -190,6 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"heapcorrupt", "Error WIN32/3221226356  Heap corruption", "HEAP_CORRUPTION"},
         FailureKind{"runtimeheapasleep", accessViolation, "RUNTIME_HEAP_ASLEEP"},
         FailureKind{"runtimeheapnolevels", accessViolation, ""},
+        // A report is made within the memory set aside, whatever its failure left: the message
+        // cut at 4,096 bytes, the innermost 1,000 levels (docs/failure-path.md).
+        FailureKind{"longmessage", ("Error C++/1  " + longText).substr(0, 4096), "LONG_MESSAGE"},
+        // The record of the failure faults while it is made: the entry records that fault.
+        FailureKind{"whatfaults", "Error WIN32/3221225477  Access violation: read", "FAULTY_WHAT"},
+        FailureKind{"manylevels", "Error C++/1  Very deep down", "VERY_DEEP", "", 1000},
         FailureKind{"hungwindow", accessViolation, ""}),
     [](const auto& info) { return std::string(info.param.mode); });
 

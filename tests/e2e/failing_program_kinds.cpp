@@ -321,6 +321,53 @@ void UNREADABLE_LEVEL(std::source_location from) {
     writeToNowhere();
 }
 
+// A C++ exception whose record would not fit in the memory set aside: its text is a megabyte
+// long, or it leaves thousands of levels. Another thread takes the C runtime's heap while it
+// unwinds, after the exception is made and before the report begins, and keeps it.
+struct KeepTheRuntimesHeapOnTheWayOut {
+    KeepTheRuntimesHeapOnTheWayOut() = default;
+    KeepTheRuntimesHeapOnTheWayOut(const KeepTheRuntimesHeapOnTheWayOut&) = delete;
+    KeepTheRuntimesHeapOnTheWayOut& operator=(const KeepTheRuntimesHeapOnTheWayOut&) = delete;
+    ~KeepTheRuntimesHeapOnTheWayOut() { waitUntilTheLockIsTaken(holdTheRuntimesHeapAndSleep); }
+};
+
+std::string textOfAMegabyte() {
+    std::string text;
+    while (text.size() < std::size_t{1} << 20)
+        text += "long text ";
+    return text;
+}
+
+void LONG_MESSAGE(std::source_location from) {
+    Procedure level("LONG_MESSAGE", from);
+    // Nothing left to free on the way out, while the heap is kept.
+    const std::runtime_error failure(textOfAMegabyte());
+    KeepTheRuntimesHeapOnTheWayOut keep;
+    throw failure;
+}
+
+constexpr int veryDeep = 5000;
+
+void VERY_DEEP(int depth, std::source_location from = std::source_location::current()) {
+    Procedure level("VERY_DEEP", from);
+    if (depth == 0) {
+        KeepTheRuntimesHeapOnTheWayOut keep;
+        throw std::runtime_error("Very deep down");
+    }
+    VERY_DEEP(depth - 1);
+}
+
+// An exception whose text cannot be read, as one whose text was freed: the record of the
+// failure faults while it is made.
+struct UnreadableText : std::exception {
+    const char* what() const noexcept override { return failing::unmapped; }
+};
+
+void FAULTY_WHAT(std::source_location from) {
+    Procedure level("FAULTY_WHAT", from);
+    throw UnreadableText();
+}
+
 // Fails on another thread while the main window's thread goes on taking messages.
 DWORD WINAPI failAlone(void*) {
     Sleep(100);
@@ -492,6 +539,12 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"runtimeheapnolevels", RUNTIME_HEAP_NO_LEVELS},
         {"lastwords", LAST_WORDS},
         {"unreadable", UNREADABLE_LEVEL},
+        {"longmessage", LONG_MESSAGE},
+        {"whatfaults", FAULTY_WHAT},
+        {"manylevels",
+         [](std::source_location from) {
+             VERY_DEEP(veryDeep, from);
+         }},
         {"threadfails", THREAD_FAILS},
         {"hungwindow", HUNG_WINDOW},
         {"background", FAIL_LATER},

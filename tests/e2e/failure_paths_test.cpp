@@ -159,7 +159,7 @@ void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFo
 TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
     ScratchFolder folder;
     FailingProgram program(GetParam(), folder.windowsPath());
-    // The report's watch is made once the program is first idle.
+    // A click once the program is up; one before it was idle: ClickedBeforeTheFirstIdle….
     ASSERT_EQ(WaitForInputIdle(program.process.handle(), 10000), 0u);
     program.pressButton();
     expectEndWithoutPartialEntry(program, folder);
@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports,
                                          "overflowheapasleep"),
                          [](const auto& info) { return std::string(info.param); });
 
-// Before the first window is idle the report has no watch yet: the second failing thread's own
-// wait for the end is all that ends the blocked report.
-TEST(BlockedReports, BeforeTheWatchTheWaitingThreadEndsIt) {
+// Before the main window: the watch, made at start-up, and the second failing thread's own wait
+// for the end both bound the blocked report.
+TEST(BlockedReports, BeforeTheMainWindowABlockedReportEnds) {
     ScratchFolder folder;
     FailingProgram program("heapheldfirst", folder.windowsPath(), false);
     expectEndWithoutPartialEntry(program, folder);

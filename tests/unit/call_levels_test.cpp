@@ -77,6 +77,19 @@ TEST(CallLevels, AnExceptionLeavesTheLevelsOfItsThrow) {
     });
 }
 
+void NESTED(int depth) {
+    Procedure level("NESTED");
+    if (depth > 0)
+        NESTED(depth - 1);
+    else
+        EXPECT_EQ(currentLevels().size(), shownLevels);
+}
+
+// However deep, the innermost shownLevels only.
+TEST(CallLevels, TheInnermostThousandAreShown) {
+    onOwnThread([] { NESTED(1500); });
+}
+
 // A thread's levels are its own: one that never entered a level has none, and another thread's
 // levels do not show on it.
 TEST(CallLevels, AThreadWithoutLevelsHasNone) {

@@ -75,6 +75,31 @@ TEST(ErrorMessage, TableOfRecords) {
     }
 }
 
+// The report's message is cut at its first 4,096 bytes whatever field is long; the error text
+// itself is not.
+TEST(ErrorMessage, ReportMessageIsCutAtItsLimit) {
+    const std::string longText(100000, 'd');
+    for (ErrorRecord record : {ErrorRecord{.Severity = std::int64_t{2},
+                              .SubSystem = "BASE",
+                              .SubCode = std::int64_t{1},
+                              .Description = longText},
+                               ErrorRecord{.Severity = std::int64_t{2},
+                               .SubSystem = longText,
+                               .SubCode = std::int64_t{1},
+                               .FileName = longText,
+                               .OsCode = std::int64_t{5}}}) {
+        const std::string message = reportMessage(record);
+        EXPECT_EQ(message.size(), reportMessageLimit);
+        EXPECT_EQ(message, ERRORMESSAGE(record).substr(0, reportMessageLimit));
+    }
+    const ErrorRecord shortOne{.Severity = std::int64_t{2},
+                               .SubSystem = "BASE",
+                               .SubCode = std::int64_t{1},
+                               .Description = std::string(4000, 'd'),
+                               .OsCode = std::int64_t{5}};
+    EXPECT_EQ(reportMessage(shortOne), ERRORMESSAGE(shortOne) + " (DOS Error 5)");
+}
+
 TEST(ErrorDefaults, FirstMatchingRowDecides) {
     struct Case {
         FieldValue genCode, osCode, canDefault;

@@ -2,6 +2,7 @@
 
 #include "call_levels_slot.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -77,7 +78,9 @@ std::vector<CallLevel> currentLevels() {
     const auto* active = static_cast<const LevelStack*>(levelsOfThisThread());
     if (!active)
         return levels; // a thread that never entered a level
-    for (auto it = active->levels.rbegin(); it != active->levels.rend(); ++it)
+    levels.reserve(std::min(active->levels.size(), shownLevels));
+    for (auto it = active->levels.rbegin();
+         it != active->levels.rend() && levels.size() < shownLevels; ++it)
         levels.push_back(it->level);
     return levels;
 }

@@ -1,6 +1,8 @@
 #include "error_record.h"
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -43,28 +45,46 @@ Handling defaultHandling(const ErrorRecord& record) {
     return Handling::Report;
 }
 
-std::string ERRORMESSAGE(const ErrorRecord& record) {
+namespace {
+
+// The error text with each text field cut at the limit given.
+std::string messageOf(const ErrorRecord& record, std::size_t limit) {
+    const auto cut = [limit](const std::string& text) {
+        return std::string_view(text).substr(0, limit);
+    };
     const std::int64_t* severity = numberOf(record.Severity);
     std::string text = severity && *severity > 1 ? "Error " : "Warning ";
     const std::string* subSystem = textOf(record.SubSystem);
-    text += subSystem ? *subSystem : "???";
+    text += subSystem ? cut(*subSystem) : "???";
     const std::int64_t* subCode = numberOf(record.SubCode);
     text += '/';
     text += subCode ? std::to_string(*subCode) : "???";
-    if (const std::string* description = textOf(record.Description))
-        text += "  " + *description;
-    if (isShownText(record.FileName))
-        text += ": " + *textOf(record.FileName);
-    else if (isShownText(record.Operation))
-        text += ": " + *textOf(record.Operation);
+    if (const std::string* description = textOf(record.Description)) {
+        text += "  ";
+        text += cut(*description);
+    }
+    if (isShownText(record.FileName)) {
+        text += ": ";
+        text += cut(*textOf(record.FileName));
+    } else if (isShownText(record.Operation)) {
+        text += ": ";
+        text += cut(*textOf(record.Operation));
+    }
     return text;
 }
 
+} // namespace
+
+std::string ERRORMESSAGE(const ErrorRecord& record) {
+    return messageOf(record, std::string::npos);
+}
+
 std::string reportMessage(const ErrorRecord& record) {
-    std::string text = ERRORMESSAGE(record);
+    std::string text = messageOf(record, reportMessageLimit);
     const std::int64_t* osCode = numberOf(record.OsCode);
     if (osCode && *osCode != 0)
         text += " (DOS Error " + std::to_string(*osCode) + ")";
+    text.resize(std::min(text.size(), reportMessageLimit));
     return text;
 }
 

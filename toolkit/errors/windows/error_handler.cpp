@@ -58,7 +58,9 @@ class ErrorReport final : public toolkit::FatalReport {
 
 class MisuseReport final : public toolkit::FatalReport {
   public:
-    explicit MisuseReport(std::string_view message) : message_(message) {}
+    // Cut as a runtime error's message is (reportMessage).
+    explicit MisuseReport(std::string_view message)
+        : message_(message.substr(0, reportMessageLimit)) {}
     void make() const override {
         const std::vector<CallLevel> levels = currentLevels();
         const std::string stopText = toolkitStopText(message_, levels);
@@ -85,7 +87,9 @@ ErrorRecord runtimeRecord(std::string_view subSystem, std::int64_t subCode,
     return {.Severity = std::int64_t{2},
             .SubSystem = std::string(subSystem),
             .SubCode = subCode,
-            .Description = std::string(description),
+            // Cut as the report's message is, before it is copied: a what() of any length
+            // fits in the memory set aside.
+            .Description = std::string(description.substr(0, reportMessageLimit)),
             .OsCode = std::int64_t{0}};
 }
 

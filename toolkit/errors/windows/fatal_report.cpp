@@ -23,10 +23,12 @@ HANDLE reportBegun = nullptr;      // manual reset
 HANDLE stopShown = nullptr;        // manual reset
 HANDLE lastWordsWanted = nullptr;  // auto reset
 HANDLE watchRunning = nullptr;     // manual reset
-std::atomic<DWORD> watchThread{0}; // none before the first window is up
+std::atomic<DWORD> watchThread{0}; // set by the watch itself once it runs
 std::atomic<DWORD> lastWordsThread{0};
 std::atomic<bool> dismissed{false};
 std::atomic<bool> reportUnderWay{false}; // the reporting thread has begun to make its report
+// A failure of the reporting thread while it made the record of its first: recorded in its place.
+std::atomic<bool> recordFailed{false};
 
 StackOverflowReport stackOverflowReport = nullptr;
 std::atomic<void*> spareStack{nullptr}; // a fiber, taken by the first thread that overflows
@@ -66,6 +68,7 @@ DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
 }
 
 DWORD WINAPI watch(void*) {
+    watchThread = GetCurrentThreadId();
     SetEvent(watchRunning);
     WaitForSingleObject(reportBegun, INFINITE);
     const HANDLE wanted[] = {stopShown, lastWordsWanted};
@@ -113,13 +116,9 @@ HWND stopMessageOfThisThread() {
     endAtOnce();
 }
 
-// A failure inside the report: the stop message, once it is there, stays the report's only
-// one; before that, another thread shows it (or a fixed text) while this one can do no more.
-[[noreturn]] void finishElsewhere() {
-    if (dismissed)
-        endAtOnce();
-    if (HWND box = stopMessageOfThisThread())
-        keepShowing(box);
+// The last words, shown by another thread than the reporting one, which can do no more: the
+// watch where it runs, or else a thread made for them.
+[[noreturn]] void lastWordsElsewhere() {
     if (watchThread)
         SetEvent(lastWordsWanted);
     else if (HANDLE thread =
@@ -128,6 +127,16 @@ HWND stopMessageOfThisThread() {
     else
         endAtOnce();
     waitForTheEnd();
+}
+
+// A failure inside the report: the stop message, once it is there, stays the report's only
+// one; before that, another thread shows it (or a fixed text).
+[[noreturn]] void finishElsewhere() {
+    if (dismissed)
+        endAtOnce();
+    if (HWND box = stopMessageOfThisThread())
+        keepShowing(box);
+    lastWordsElsewhere();
 }
 
 void CALLBACK reportOnTheSpareStack(void*) {
@@ -153,6 +162,10 @@ void claimTheReport() {
         endAtOnce();
     if (first != me)
         waitForTheEnd();
+    // The record of the first failure failed as it was made: this failure's record takes its
+    // place, once; the report goes on as claimed (docs/failure-path.md).
+    if (!reportUnderWay && !recordFailed.exchange(true))
+        return;
     finishElsewhere();
 }
 
@@ -179,16 +192,15 @@ void startTheReportWatch() {
         return;
     // Stack enough for the stop message it may have to show.
     constexpr SIZE_T watchStack = 256 * 1024;
-    DWORD id = 0;
-    HANDLE thread =
-        CreateThread(nullptr, watchStack, watch, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
+    HANDLE thread = CreateThread(nullptr, watchStack, watch, nullptr,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread)
-        return;
+        return; // no watch: the last words have a thread of their own, and waiting threads end it
     made = true;
     CloseHandle(thread);
-    watchThread = id;
     // Until its thread has started, a lock held by another (the heap's, the loader's) would keep
-    // the watch from ever running: no failure is handled before it is there.
+    // the watch from ever running: no failure is handled before it is there. A watch that has not
+    // run by then is asked for nothing until it runs.
     constexpr DWORD startMs = 1000;
     WaitForSingleObject(watchRunning, startMs);
 }
@@ -209,7 +221,7 @@ void endWithStackOverflowReport() {
     if (!fiber) {
         // Another thread's stack ran out first, or this thread's ran out again inside its report.
         if (reporter == GetCurrentThreadId())
-            SetEvent(lastWordsWanted);
+            lastWordsElsewhere();
         waitForTheEnd();
     }
     // The watch's 10 s begin before the claim here: the move to the spare stack allocates from

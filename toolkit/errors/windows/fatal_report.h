@@ -28,7 +28,8 @@ void startTheReportWatch();
 
 // First on every way in that always ends in a report, before anything is allocated for it: the
 // first failure of the process claims the report, and from then on its thread allocates from the
-// memory set aside; a later one waits here, as endWithReport says.
+// memory set aside; a later one waits here, as endWithReport says. It returns once more for the
+// first failure of the reporting thread while it made its record: that failure is recorded.
 void claimTheReport();
 // The first failure of the process makes its report here, on this thread. Any other failure,
 // on another thread or inside the report, waits here until the first report has ended the

@@ -13,23 +13,37 @@ namespace {
 constexpr std::size_t reportMemorySize = std::size_t{2} << 20;
 
 std::byte* reportMemory = nullptr;
-std::atomic<std::size_t> reportMemoryUsed{0};
+// Only the reporting thread allocates and frees here.
+std::size_t reportMemoryUsed = 0;
+std::size_t lastBlock = 0; // where the block handed out last begins
 std::atomic<DWORD> reportingThread{0};
 
 void* fromReportMemory(std::size_t size) {
     if (!reportMemory || reportingThread.load(std::memory_order_relaxed) != GetCurrentThreadId())
         return nullptr;
-    const std::size_t rounded =
-        (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    const std::size_t at = reportMemoryUsed.fetch_add(rounded);
-    if (at + rounded > reportMemorySize)
-        return nullptr; // used up: the process heap, as for any other allocation
-    return reportMemory + at;
+    constexpr std::size_t alignment = alignof(std::max_align_t);
+    const std::size_t left = reportMemorySize - reportMemoryUsed;
+    // A request that does not fit takes nothing: the later, smaller ones still do.
+    if (size > left || ((size + alignment - 1) & ~(alignment - 1)) > left)
+        return nullptr; // the process heap, as for any other allocation
+    const std::size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+    lastBlock = reportMemoryUsed;
+    reportMemoryUsed += rounded;
+    return reportMemory + lastBlock;
 }
 
 bool isReportMemory(const void* p) {
     const auto* byte = static_cast<const std::byte*>(p);
     return reportMemory && byte >= reportMemory && byte < reportMemory + reportMemorySize;
+}
+
+// The block handed out last is given back, so that a temporary made and dropped in turn costs
+// nothing; any other stays taken until the process ends.
+void giveBack(const void* p) {
+    if (static_cast<const std::byte*>(p) == reportMemory + lastBlock) {
+        reportMemoryUsed = lastBlock;
+        lastBlock = reportMemorySize; // no block is the last one until the next is handed out
+    }
 }
 
 } // namespace
@@ -59,7 +73,9 @@ void* operator new(std::size_t size) {
 }
 
 void operator delete(void* p) noexcept {
-    if (!toolkit::isReportMemory(p))
+    if (toolkit::isReportMemory(p))
+        toolkit::giveBack(p);
+    else
         std::free(p);
 }
 

@@ -9,7 +9,9 @@ namespace toolkit {
 // Once, at start-up.
 void setAsideReportMemory();
 // From now on, until the process ends, this thread allocates from the memory set aside while it
-// lasts (nothing there is freed: the report ends the process).
+// lasts; only the block handed out last is given back when it is freed (the report ends the
+// process). What a report makes fits in it whatever its failure: its message and its levels are
+// cut (error_log_text.h).
 void allocateForTheReportOnThisThread();
 
 } // namespace toolkit
