@@ -31,9 +31,9 @@ build: win32 win32-tests win64 native
 run: win64
 	scripts/run
 
+# The native tests, then the Windows ones in parallel lanes of scripts/wine-env; the ten slowest.
 test: build
-	cd build/native && ctest --output-on-failure
-	scripts/wine-env build/wine-test sh -c 'cd build/win64 && ctest --output-on-failure'
+	scripts/run-tests
 
 # Benchmarks against plain Win32 baselines; prints the results table (not part of `test`).
 bench: win32 build/win64/Makefile

@@ -345,14 +345,53 @@ long pixelsUnlikeIcon(HWND hwnd, LPCSTR systemIcon) {
         [](std::uint32_t a, std::uint32_t b) { return (a & 0xFFFFFF) != (b & 0xFFFFFF); }));
 }
 
+namespace {
+
+std::string windowsPathOf(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// The folder of this process's files for Unix commands, made anew: Wine's process ids repeat
+// from prefix to prefix, and the test lanes' prefixes run at the same time, so a name made of
+// the id alone may be another process's, or left by one.
+class UnixScratch {
+  public:
+    UnixScratch() {
+        for (int n = 0;; ++n) {
+            folder_ = "/tmp/fennoria-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(n);
+            if (CreateDirectoryA(windowsPathOf(folder_).c_str(), nullptr))
+                return;
+            if (GetLastError() != ERROR_ALREADY_EXISTS)
+                throw std::runtime_error("cannot create " + folder_);
+        }
+    }
+    ~UnixScratch() { RemoveDirectoryA(windowsPathOf(folder_).c_str()); }
+    UnixScratch(const UnixScratch&) = delete;
+    UnixScratch& operator=(const UnixScratch&) = delete;
+
+    // A new name in the folder, in Unix spelling.
+    std::string newFile(const char* kind) {
+        return folder_ + "/" + kind + "-" + std::to_string(counter_++);
+    }
+
+  private:
+    std::string folder_;
+    std::atomic<int> counter_{0};
+};
+
+UnixScratch& unixScratch() {
+    static UnixScratch scratch;
+    return scratch;
+}
+
+} // namespace
+
 int unixCommand(const std::string& commandLine) {
-    static std::atomic<int> counter{0};
-    const std::string marker = "/tmp/fennoria-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(counter++) + ".status";
-    std::string windowsMarker = "Z:" + marker;
-    for (char& c : windowsMarker)
-        if (c == '/')
-            c = '\\';
+    const std::string marker = unixScratch().newFile("status");
+    const std::string windowsMarker = windowsPathOf(marker);
     // Wine starts a Unix program without waiting for it: the program writes its status when done.
     std::string line = "/bin/sh -c \"" + commandLine + "; echo $? > " + marker + "\"";
     STARTUPINFOA startup{};
@@ -419,12 +458,10 @@ std::optional<POINT> closeBoxOf(HWND hwnd) {
 }
 
 std::string unixOutput(const std::string& commandLine) {
-    static std::atomic<int> counter{0};
-    const std::string file = "/tmp/fennoria-e2e-" + std::to_string(GetCurrentProcessId()) +
-                             "-out-" + std::to_string(counter++);
+    const std::string file = unixScratch().newFile("out");
     if (unixCommand(commandLine + " > " + file) != 0)
         throw std::runtime_error("failed: " + commandLine);
-    const std::string windowsFile = "Z:" + file;
+    const std::string windowsFile = windowsPathOf(file);
     std::string output = readFile(windowsFile).value_or("");
     DeleteFileA(windowsFile.c_str());
     return output;

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# scripts/wine-env leaves the caller alone: what the caller's shell exports of the emulation and
+# the driver does not reach the run, and a wineserver of the caller's prefix outlives every exit
+# of wine-env, the early ones included. The early exits are forced through programs the test puts
+# first on PATH (an Xvfb that fails, an assembler that fails) and through a copy of the scripts
+# with one of them replaced.
+# Usage: wine_env_test.sh SOURCE_DIR X86_64_TREE I686_TEST_PROGRAMS
+set -euo pipefail
+source_dir=$(realpath "$1")
+x86_64_tree=$(realpath "$2")
+i686_programs=$(realpath "$3")
+
+scratch=$(mktemp -d "$PWD/wine-env-test.XXXXXX")
+caller_prefix="$scratch/caller-prefix"
+caller_server=""
+end() {
+  [ -z "$caller_server" ] || WINEPREFIX="$caller_prefix" /usr/bin/wineserver -k </dev/null >/dev/null 2>&1 || true
+  [ -z "$caller_server" ] || wait "$caller_server" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap end EXIT
+
+failures=0
+fail() {
+  echo "FAILED $*"
+  failures=$((failures + 1))
+}
+
+# The caller's own prefix, with its wineserver running in the foreground of a child of ours;
+# it serves once its socket is in its folder, which it makes its working folder.
+mkdir -p "$caller_prefix"
+start_caller_server() {
+  WINEPREFIX="$caller_prefix" /usr/bin/wineserver -f -p </dev/null >/dev/null 2>&1 &
+  caller_server=$!
+  for _ in $(seq 100); do
+    [ -S "/proc/$caller_server/cwd/socket" ] && return 0
+    sleep 0.1
+  done
+  echo "FAILED the caller's wineserver made no socket"
+  exit 1
+}
+start_caller_server
+
+# A copy of the scripts, one of them replaced by the given text.
+scripts_with() {
+  local tree="$scratch/tree-$1"
+  mkdir -p "$tree"
+  cp -r "$source_dir/scripts" "$tree/"
+  printf '#!/bin/sh\n%s\n' "$2" >"$tree/scripts/$1"
+  chmod +x "$tree/scripts/$1"
+  echo "$tree/scripts"
+}
+shim() {
+  mkdir -p "$scratch/shim-$1"
+  printf '#!/bin/sh\nexit 1\n' >"$scratch/shim-$1/$1"
+  chmod +x "$scratch/shim-$1/$1"
+  echo "$scratch/shim-$1"
+}
+
+# One exit of wine-env: its name, the status it must end with, then the command line.
+exit_leaves_caller_server() {
+  local name=$1 expected=$2 status=0
+  shift 2
+  env WINEPREFIX="$caller_prefix" "$@" >"$scratch/$name.out" 2>&1 || status=$?
+  if [ "$status" -ne "$expected" ]; then
+    fail "$name: wine-env ended with $status, not $expected:"
+    cat "$scratch/$name.out"
+  fi
+  if ! kill -0 "$caller_server" 2>/dev/null; then
+    fail "$name: the caller's wineserver is gone"
+    wait "$caller_server" || true
+    start_caller_server
+  fi
+  [ -d "$caller_prefix" ] || fail "$name: the caller's prefix is gone"
+}
+
+wine_env=$source_dir/scripts/wine-env
+exit_leaves_caller_server xvfb-fails 1 PATH="$(shim Xvfb):$PATH" "$wine_env" "$scratch/run" true
+exit_leaves_caller_server cannot-tell 2 PATH="$(shim as):$PATH" "$wine_env" "$scratch/run" true
+exit_leaves_caller_server mends-missing 1 \
+  "$(scripts_with runs-32bit-code 'echo "32-bit programs run under the qemu-i386 emulator"')/wine-env" \
+  "$scratch/run" true
+exit_leaves_caller_server prefix-fails 1 \
+  "$(scripts_with wine-prefix 'mkdir "$WINEPREFIX" && /usr/bin/wineserver -p && exit 1')/wine-env" \
+  "$scratch/run" true
+
+# The command's own end, with what the caller exported of the emulation and the driver: inside,
+# every such variable is this run's own, and the i686 driver stretches no deadline by 9.
+verdict_status=0
+verdict=$("$source_dir/scripts/runs-32bit-code") || verdict_status=$?
+inner="env >'$scratch/inside.env'
+FENNORIA_TEST_PROGRAMS='Z:$i686_programs' '$source_dir/scripts/wine-exec' \
+  '$x86_64_tree/main_window_test.exe' --gtest_filter=MainWindow.IsDeclaredAsStated >'$scratch/driver.out' 2>&1
+exit 3"
+exit_leaves_caller_server command-ends 3 \
+  FENNORIA_32BIT_EMULATED=1 FENNORIA_DEADLINE_FACTOR=9 FENNORIA_NO_32BIT_CODE=inherited \
+  QEMU_RESERVED_VA=0x1000 FENNORIA_TEST_PROGRAMS=inherited \
+  LD_PRELOAD="/elsewhere/\$LIB/libqemumends.so" "$wine_env" "$scratch/run" sh -c "$inner"
+
+inside() { sed -n "s/^$1=//p" "$scratch/inside.env"; }
+[ "$(inside FENNORIA_DEADLINE_FACTOR)" != 9 ] || fail "the caller's deadline factor 9 reached the run"
+[ "$(inside QEMU_RESERVED_VA)" != 0x1000 ] || fail "the caller's QEMU_RESERVED_VA reached the run"
+[ "$(inside FENNORIA_TEST_PROGRAMS)" != inherited ] || fail "the caller's FENNORIA_TEST_PROGRAMS reached the run"
+case "$(inside LD_PRELOAD)" in
+  */elsewhere/*) fail "the caller's preloaded mends reached the run" ;;
+esac
+if [ "$verdict_status" -eq 0 ] && [[ $verdict != *emulator* ]]; then
+  for variable in FENNORIA_32BIT_EMULATED FENNORIA_DEADLINE_FACTOR FENNORIA_NO_32BIT_CODE \
+    QEMU_RESERVED_VA LD_PRELOAD; do
+    [ -z "$(inside $variable)" ] || fail "natively, $variable is set in the run: $(inside $variable)"
+  done
+  if grep -q 'Deadlines x\|Skipped' "$scratch/driver.out" || ! grep -q '^\[  PASSED  \] 1 test' "$scratch/driver.out"; then
+    fail "natively, the i686 driver did not run one test with its own deadlines:"
+    cat "$scratch/driver.out"
+  fi
+elif [ "$verdict_status" -eq 0 ]; then
+  [ "$(inside FENNORIA_32BIT_EMULATED)" = "$verdict" ] || fail "FENNORIA_32BIT_EMULATED is not this run's verdict"
+  if grep -q 'Deadlines x 9' "$scratch/driver.out"; then
+    fail "the i686 driver took the caller's factor:"
+    cat "$scratch/driver.out"
+  fi
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "wine-env left the caller's wineserver running on 5 exits and let nothing of its shell decide the run"
