@@ -24,6 +24,16 @@ inline constexpr EmulatorFault emulatorFaults[] = {
      "two threads fail at once, and under qemu-i386 one of them can go on with the other's "
      "segment bases",
      "two_threads_fail_at_once.c"},
+    // 38 of 40 storms broke a rule under the emulator: exit codes c0000005 and 80000003, and
+    // qemu itself ending on a segmentation fault.
+    {"Storms.EveryStormKeepsTheRulesOfTheOneReport",
+     "threads fail at once, and under qemu-i386 one of them can go on with another's segment "
+     "bases",
+     "two_threads_fail_at_once.c"},
+    {"Storms.ThreadsThatAbortAtOnceAllReachTheOneReport",
+     "threads fail at once, and under qemu-i386 one of them can go on with another's segment "
+     "bases",
+     "two_threads_fail_at_once.c"},
 };
 
 } // namespace e2e
