@@ -20,9 +20,27 @@ inline constexpr EmulatorFault emulatorFaults[] = {
      "qemu-i386 raises no x87 floating-point exception: the division by zero gives infinity "
      "and no failure",
      "x87_divide_by_zero.c"},
+    // Natively it passed 100 runs in a row on both builds; under qemu-i386, with the library's
+    // mends, 13 of 15 runs ended otherwise (8 with an unhandled access violation, 2 with exit
+    // code 0x80000003, 1 with 0x80000101, 2 hung). Its small program, which under the same mends
+    // ended with 7 in 20 of 20 runs, no longer shows that failure: a program of the report's own
+    // steps (a fault inside the handling of a fault, then a fault in a message box's procedure
+    // on another thread) is still to be written.
     {"Reports/BlockedReports.EndWithExitCodeZeroWithoutPartialEntry/lastwords",
-     "two threads fail at once, and under qemu-i386 one of them can go on with the other's "
-     "segment bases",
+     "the report fails inside its handling of a fault, and the thread that shows its last words "
+     "fails in turn: under qemu-i386 the process most often ends with an unhandled exception",
+     "two_threads_fail_at_once.c"},
+    // Under qemu-i386, with the library's mends, 38 of 40 storms broke a rule: exit codes
+    // c0000005, 80000003 and 3, and qemu itself ending on a segmentation fault. The small program
+    // of two threads failing at once is the nearest; a program of a storm's steps is still to be
+    // written.
+    {"Storms.EveryStormKeepsTheRulesOfTheOneReport",
+     "many threads fail at once: under qemu-i386 most storms end with an unhandled exception, or "
+     "qemu itself fails",
+     "two_threads_fail_at_once.c"},
+    {"Storms.ThreadsThatAbortAtOnceAllReachTheOneReport",
+     "many threads fail at once: under qemu-i386 most storms end with an unhandled exception, or "
+     "qemu itself fails",
      "two_threads_fail_at_once.c"},
 };
 

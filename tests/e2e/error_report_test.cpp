@@ -197,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "FLOAT_DIVISION"},
         FailureKind{"unknown", "Error WIN32/3770744814  Unknown exception", "UNKNOWN_EXCEPTION"},
         FailureKind{"stackoverflow", "Error WIN32/3221225725  Stack overflow", "STACK_OVERFLOW"},
+        FailureKind{"overflowheapbusy", "Error WIN32/3221225725  Stack overflow",
+                    "OVERFLOW_HEAP_BUSY"},
         FailureKind{"heaplocked", accessViolation, "HEAP_LOCKED"},
         FailureKind{"twothreads", accessViolation, "TWO_THREADS", "FAIL_ALONGSIDE"},
         FailureKind{"inreport", accessViolation, "FAIL_IN_REPORT"},

@@ -263,6 +263,26 @@ void OVERFLOW_HEAP_ASLEEP(std::source_location from) {
     recurse(0);
 }
 
+// Takes the process heap's lock and gives it back, again and again, as a thread that allocates
+// much does.
+DWORD WINAPI keepTheHeapBusy(void*) {
+    for (;;) {
+        holdTheHeap(GetProcessHeap());
+        Sleep(5);
+        if (!HeapUnlock(GetProcessHeap()))
+            ExitProcess(3);
+        Sleep(1);
+    }
+}
+
+// The stack runs out while another thread keeps the process heap busy: the report must not wait
+// for the heap's lock on what is left of the stack.
+void OVERFLOW_HEAP_BUSY(std::source_location from) {
+    Procedure level("OVERFLOW_HEAP_BUSY", from);
+    waitUntilTheLockIsTaken(keepTheHeapBusy);
+    recurse(0);
+}
+
 void LOADER_ASLEEP(std::source_location from) {
     Procedure level("LOADER_ASLEEP", from);
     failOnceTheLockIsTaken(holdTheLoaderLockAndSleep);
@@ -534,6 +554,7 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {heapHeldBeforeMainWindow, HEAP_HELD},
         {"heapasleep", HEAP_ASLEEP},
         {"overflowheapasleep", OVERFLOW_HEAP_ASLEEP},
+        {"overflowheapbusy", OVERFLOW_HEAP_BUSY},
         {"loaderasleep", LOADER_ASLEEP},
         {"runtimeheapasleep", RUNTIME_HEAP_ASLEEP},
         {"runtimeheapnolevels", RUNTIME_HEAP_NO_LEVELS},

@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         WayIn{"sent_by_the_system_on_deactivation",
               [](const FailingProgram& program, const ForeignWindow& foreign) {
+                  // Made the active one here: the program takes it as it starts, but the test's
+                  // own window, made before, may still take it back as that thread runs on.
+                  SetForegroundWindow(program.window);
                   ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) != nullptr; }));
                   arm(program, failing::failOnDeactivation);
                   foreign.activate();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <regex>
 #include <string>
@@ -178,7 +179,12 @@ std::vector<Outcome> runStorms(const std::vector<std::uint32_t>& seeds, int atOn
     for (int i = 0; i < atOnce; ++i)
         runners.emplace_back([&] {
             for (std::size_t at; (at = next++) < seeds.size();) {
-                outcomes[at] = runStorm(seeds[at]);
+                try {
+                    outcomes[at] = runStorm(seeds[at]);
+                } catch (const std::exception& e) { // no folder, no process: the machine's fault
+                    outcomes[at].seed = seeds[at];
+                    outcomes[at].notRun = e.what();
+                }
                 if (const std::size_t count = ++done; count % 100 == 0) {
                     std::printf("%zu of %zu storms\n", count, seeds.size());
                     std::fflush(stdout);

@@ -183,6 +183,11 @@ void prepareFatalReports(StackOverflowReport onStackOverflow) {
     // Stack enough for any report, reserved now: the overflowing thread has none left.
     constexpr SIZE_T committed = 64 * 1024, reserved = SIZE_T{1} << 20;
     spareStack = CreateFiberEx(committed, reserved, 0, reportOnTheSpareStack, nullptr);
+    // The thread that starts the program, whose window procedures most overflows come from,
+    // becomes a fiber now, while it has stack: at an overflow the conversion allocates from the
+    // process heap with about 2 KB of stack left under Wine, too little to wait for the heap's
+    // lock. Should it fail, the overflow converts the thread as it does any other.
+    ConvertThreadToFiber(nullptr);
     startTheReportWatch();
 }
 
