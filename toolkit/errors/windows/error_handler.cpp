@@ -78,7 +78,10 @@ class MisuseReport final : public toolkit::FatalReport {
 // process heap may be held or broken (docs/failure-path.md).
 template <class MakeRecord> [[noreturn]] void raiseFatal(MakeRecord makeRecord) {
     toolkit::claimTheReport();
-    raiseError(makeRecord());
+    toolkit::theRecordIsBeingMade(true);
+    ErrorRecord record = makeRecord();
+    toolkit::theRecordIsBeingMade(false);
+    raiseError(record);
     toolkit::endAtOnce();
 }
 

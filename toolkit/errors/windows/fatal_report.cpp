@@ -27,7 +27,9 @@ std::atomic<DWORD> watchThread{0}; // set by the watch itself once it runs
 std::atomic<DWORD> lastWordsThread{0};
 std::atomic<bool> dismissed{false};
 std::atomic<bool> reportUnderWay{false}; // the reporting thread has begun to make its report
-// A failure of the reporting thread while it made the record of its first: recorded in its place.
+// The reporting thread is making the record of its failure: a failure of its own meanwhile is
+// recorded in that record's place, once.
+std::atomic<bool> recordUnderWay{false};
 std::atomic<bool> recordFailed{false};
 
 StackOverflowReport stackOverflowReport = nullptr;
@@ -164,9 +166,13 @@ void claimTheReport() {
         waitForTheEnd();
     // The record of the first failure failed as it was made: this failure's record takes its
     // place, once; the report goes on as claimed (docs/failure-path.md).
-    if (!reportUnderWay && !recordFailed.exchange(true))
+    if (recordUnderWay && !recordFailed.exchange(true))
         return;
     finishElsewhere();
+}
+
+void theRecordIsBeingMade(bool underWay) {
+    recordUnderWay = underWay;
 }
 
 void FatalReport::stopTextIsReady(const char* text) {

@@ -31,6 +31,9 @@ void startTheReportWatch();
 // memory set aside; a later one waits here, as endWithReport says. It returns once more for the
 // first failure of the reporting thread while it made its record: that failure is recorded.
 void claimTheReport();
+// Around the making of the claimed failure's record, on the reporting thread: only a failure
+// within it takes the record's place; any later one of that thread is a failure inside the report.
+void theRecordIsBeingMade(bool underWay);
 // The first failure of the process makes its report here, on this thread. Any other failure,
 // on another thread or inside the report, waits here until the first report has ended the
 // process; where the report itself fails, its stop message (or a fixed one) is shown elsewhere.
