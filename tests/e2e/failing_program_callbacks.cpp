@@ -1,5 +1,6 @@
 #include "failing_program_callbacks.h"
 
+#include <cstdint>
 #include <excpt.h>
 
 namespace failing {
@@ -170,5 +171,28 @@ __attribute__((noinline)) void raiseAndHandle(DWORD code) {
 }
 
 #endif
+
+void writeToNowhere() {
+    volatile std::uintptr_t nowhere = 0; // volatile: the compiler must not see the null pointer
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
+namespace {
+
+volatile bool bottomless = true;
+
+int recurse(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    if (!bottomless)
+        return 0;
+    return recurse(depth + 1) + frame[0];
+}
+
+} // namespace
+
+void overflowTheStack() {
+    recurse(0);
+}
 
 } // namespace failing

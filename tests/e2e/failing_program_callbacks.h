@@ -33,6 +33,20 @@ inline constexpr DWORD endWaitMs = 5000;
 // after the raise, as in a system DLL, an input method or another runtime.
 void raiseAndHandle(DWORD code);
 
+// A routine of a system DLL that no header of the toolchain declares.
+template <class Routine> Routine exported(const char* dll, const char* name) {
+    HMODULE module = GetModuleHandleA(dll);
+    FARPROC routine = module ? GetProcAddress(module, name) : nullptr;
+    if (!routine)
+        ExitProcess(3);
+    return reinterpret_cast<Routine>(reinterpret_cast<void*>(routine));
+}
+
+// Writes to an address where no memory is mapped: an access violation, write.
+void writeToNowhere();
+// Recurses until the thread's stack runs out.
+void overflowTheStack();
+
 // An address where no memory is mapped: reading it faults.
 inline const char* const unmapped = reinterpret_cast<const char*>(0x10);
 

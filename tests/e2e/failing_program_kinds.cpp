@@ -40,11 +40,6 @@ PureBase::PureBase() {
 
 namespace {
 
-void writeToNowhere() {
-    volatile std::uintptr_t nowhere = 0; // volatile: the compiler must not see the null pointer
-    *reinterpret_cast<volatile int*>(nowhere) = 1;
-}
-
 // A thread of the program's own; without it the test cannot go on.
 HANDLE startThread(LPTHREAD_START_ROUTINE routine) {
     HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
@@ -82,19 +77,9 @@ void UNKNOWN_EXCEPTION(std::source_location from) {
     RaiseException(0xE0C0FFEE, 0, 0, nullptr);
 }
 
-volatile bool bottomless = true;
-
-int recurse(int depth) {
-    volatile char frame[256];
-    frame[0] = static_cast<char>(depth);
-    if (!bottomless)
-        return 0;
-    return recurse(depth + 1) + frame[0];
-}
-
 void STACK_OVERFLOW(std::source_location from) {
     Procedure level("STACK_OVERFLOW", from);
-    recurse(0);
+    failing::overflowTheStack();
 }
 
 // The fault inside an allocation, as the heap sees it: its lock held by the failing thread.
@@ -102,7 +87,7 @@ void HEAP_LOCKED(std::source_location from) {
     Procedure level("HEAP_LOCKED", from);
     if (!HeapLock(GetProcessHeap()))
         ExitProcess(3);
-    writeToNowhere();
+    failing::writeToNowhere();
 }
 
 HANDLE bothGo = nullptr;
@@ -112,7 +97,7 @@ HANDLE bothGo = nullptr;
 DWORD WINAPI failAlongside(void*) {
     Procedure level("FAIL_ALONGSIDE");
     WaitForSingleObject(bothGo, INFINITE);
-    writeToNowhere();
+    failing::writeToNowhere();
     return 0;
 }
 
@@ -123,7 +108,7 @@ void TWO_THREADS(std::source_location from) {
     if (!other)
         ExitProcess(3);
     SetEvent(bothGo);
-    writeToNowhere();
+    failing::writeToNowhere();
 }
 
 // Fails once more while the stop message is up: its loop hands the main window a message
@@ -133,7 +118,7 @@ constexpr UINT failAgain = WM_APP;
 
 LRESULT CALLBACK failOnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == failAgain)
-        writeToNowhere();
+        failing::writeToNowhere();
     return CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
 }
 
@@ -144,7 +129,7 @@ void FAIL_IN_REPORT(std::source_location from) {
         SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(failOnMessage)));
     if (!toolkitProc || !PostMessageA(main, failAgain, 0, 0))
         ExitProcess(3);
-    writeToNowhere();
+    failing::writeToNowhere();
 }
 
 // Simulated as Windows' heap does it: raised inside a frame that handles it, then the process
@@ -170,7 +155,7 @@ void waitUntilTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
 
 void failOnceTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
     waitUntilTheLockIsTaken(taker);
-    writeToNowhere();
+    failing::writeToNowhere();
 }
 
 // Takes the heap's lock and tells the failing thread.
@@ -186,22 +171,13 @@ DWORD WINAPI holdTheHeapAndFail(void*) {
     holdTheHeap(GetProcessHeap());
     constexpr DWORD afterTheReportBegan = 300;
     Sleep(afterTheReportBegan);
-    writeToNowhere();
+    failing::writeToNowhere();
     return 0;
 }
 
 void HEAP_HELD(std::source_location from) {
     Procedure level("HEAP_HELD", from);
     failOnceTheLockIsTaken(holdTheHeapAndFail);
-}
-
-// A routine of a system DLL that no header of the toolchain declares.
-template <class Routine> Routine exported(const char* dll, const char* name) {
-    HMODULE module = GetModuleHandleA(dll);
-    FARPROC routine = module ? GetProcAddress(module, name) : nullptr;
-    if (!routine)
-        ExitProcess(3);
-    return reinterpret_cast<Routine>(reinterpret_cast<void*>(routine));
 }
 
 // A thread that has not failed, and never fails, holds a lock and sleeps: the process heap's or
@@ -215,14 +191,15 @@ DWORD WINAPI holdTheHeapAndSleep(void*) {
 
 DWORD WINAPI holdTheRuntimesHeapAndSleep(void*) {
     holdTheHeap(reinterpret_cast<HANDLE>(
-        exported<std::intptr_t(__cdecl*)()>("msvcrt.dll", "_get_heap_handle")()));
+        failing::exported<std::intptr_t(__cdecl*)()>("msvcrt.dll", "_get_heap_handle")()));
     Sleep(INFINITE);
     return 0;
 }
 
 DWORD WINAPI holdTheLoaderLockAndSleep(void*) {
     // LdrLockLoaderLock(flags, disposition, cookie)
-    auto lock = exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll", "LdrLockLoaderLock");
+    auto lock = failing::exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll",
+                                                                           "LdrLockLoaderLock");
     ULONG_PTR cookie = 0;
     if (lock(0, nullptr, &cookie) != 0)
         ExitProcess(3);
@@ -245,7 +222,7 @@ void RUNTIME_HEAP_ASLEEP(std::source_location from) {
 // callback, fails while another keeps the C runtime's heap: the report must not need that heap to
 // find that the thread has no levels.
 DWORD WINAPI failWithoutLevels(void*) {
-    writeToNowhere();
+    failing::writeToNowhere();
     return 0;
 }
 
@@ -260,7 +237,7 @@ void RUNTIME_HEAP_NO_LEVELS(std::source_location from) {
 void OVERFLOW_HEAP_ASLEEP(std::source_location from) {
     Procedure level("OVERFLOW_HEAP_ASLEEP", from);
     waitUntilTheLockIsTaken(holdTheHeapAndSleep);
-    recurse(0);
+    failing::overflowTheStack();
 }
 
 // Takes the process heap's lock and gives it back, again and again, as a thread that allocates
@@ -280,7 +257,7 @@ DWORD WINAPI keepTheHeapBusy(void*) {
 void OVERFLOW_HEAP_BUSY(std::source_location from) {
     Procedure level("OVERFLOW_HEAP_BUSY", from);
     waitUntilTheLockIsTaken(keepTheHeapBusy);
-    recurse(0);
+    failing::overflowTheStack();
 }
 
 void LOADER_ASLEEP(std::source_location from) {
@@ -292,7 +269,7 @@ void LOADER_ASLEEP(std::source_location from) {
 // and fails in turn while that message is up.
 LRESULT CALLBACK failOnAnyPostedMessage(HWND, UINT message, WPARAM, LPARAM) {
     if (message == WM_APP)
-        writeToNowhere();
+        failing::writeToNowhere();
     return 0;
 }
 
@@ -330,7 +307,7 @@ void LAST_WORDS(std::source_location from) {
     startThread(breakTheStopMessage);
     // A level whose name cannot be read: the report fails as it writes the call lines.
     Procedure unreadable(std::string_view(failing::unmapped, 8));
-    writeToNowhere();
+    failing::writeToNowhere();
 }
 
 // The report fails before its stop message's text is there, and nothing else fails: the last
@@ -338,7 +315,7 @@ void LAST_WORDS(std::source_location from) {
 void UNREADABLE_LEVEL(std::source_location from) {
     Procedure level("UNREADABLE_LEVEL", from);
     Procedure unreadable(std::string_view(failing::unmapped, 8));
-    writeToNowhere();
+    failing::writeToNowhere();
 }
 
 // A C++ exception whose record would not fit in the memory set aside: its text is a megabyte
@@ -391,7 +368,7 @@ void FAULTY_WHAT(std::source_location from) {
 // Fails on another thread while the main window's thread goes on taking messages.
 DWORD WINAPI failAlone(void*) {
     Sleep(100);
-    writeToNowhere();
+    failing::writeToNowhere();
     return 0;
 }
 
@@ -428,7 +405,7 @@ BOOL CALLBACK takeFailButton(HWND hwnd, LPARAM found) {
 void FAIL_LATER(std::source_location from) {
     Procedure level("FAIL_LATER", from);
     if (clickedButton)
-        writeToNowhere();
+        failing::writeToNowhere();
     EnumThreadWindows(GetCurrentThreadId(), takeFailButton,
                       reinterpret_cast<LPARAM>(&clickedButton));
     constexpr UINT whenInTheBackground = 1500;
@@ -600,8 +577,10 @@ std::set<DWORD> threadsOfThisProcess() {
 // needs before its routine runs, it is found and suspended, then the lock is let go.
 DWORD WINAPI suspendTheNextThread(void*) {
     const std::set<DWORD> before = threadsOfThisProcess();
-    auto lock = exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll", "LdrLockLoaderLock");
-    auto unlock = exported<LONG(NTAPI*)(ULONG, ULONG_PTR)>("ntdll.dll", "LdrUnlockLoaderLock");
+    auto lock = failing::exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll",
+                                                                           "LdrLockLoaderLock");
+    auto unlock =
+        failing::exported<LONG(NTAPI*)(ULONG, ULONG_PTR)>("ntdll.dll", "LdrUnlockLoaderLock");
     ULONG_PTR cookie = 0;
     if (lock(0, nullptr, &cookie) != 0)
         ExitProcess(3);

@@ -36,32 +36,17 @@ void waitForTheStorm() {
         ExitProcess(3);
 }
 
-void writeToNowhere() {
-    volatile std::uintptr_t nowhere = 0; // volatile: the compiler must not see the null pointer
-    *reinterpret_cast<volatile int*>(nowhere) = 1;
-}
-
-volatile bool bottomless = true;
-
-int recurse(int depth) {
-    volatile char frame[256];
-    frame[0] = static_cast<char>(depth);
-    if (!bottomless)
-        return 0;
-    return recurse(depth + 1) + frame[0];
-}
-
 [[noreturn]] void fail(FailureKind kind) {
     switch (kind) {
     case FailureKind::accessViolation:
-        writeToNowhere();
+        failing::writeToNowhere();
         break;
     case FailureKind::threadException:
         throw std::runtime_error("Storm: nobody catches this");
     case FailureKind::abort:
         std::abort();
     case FailureKind::stackOverflow:
-        recurse(0);
+        failing::overflowTheStack();
         break;
     case FailureKind::heapCorruption: {
         // As Windows' heap does it: raised inside a frame that handles it, then the end.
@@ -111,26 +96,17 @@ DWORD WINAPI failInTheStorm(void* param) {
     fail(thread.kind);
 }
 
-// A routine of a system DLL that no header of the toolchain declares.
-template <class Routine> Routine exported(const char* dll, const char* name) {
-    HMODULE module = GetModuleHandleA(dll);
-    FARPROC routine = module ? GetProcAddress(module, name) : nullptr;
-    if (!routine)
-        ExitProcess(3);
-    return reinterpret_cast<Routine>(reinterpret_cast<void*>(routine));
-}
-
 // Takes the lock, and gives it back through the routine returned.
 class LockTaker {
   public:
     explicit LockTaker(Lock lock) : lock_(lock) {
         if (lock == Lock::loader) {
-            lockLoader_ = exported<LoaderLock>("ntdll.dll", "LdrLockLoaderLock");
-            unlockLoader_ = exported<LoaderUnlock>("ntdll.dll", "LdrUnlockLoaderLock");
+            lockLoader_ = failing::exported<LoaderLock>("ntdll.dll", "LdrLockLoaderLock");
+            unlockLoader_ = failing::exported<LoaderUnlock>("ntdll.dll", "LdrUnlockLoaderLock");
         } else {
             heap_ = lock == Lock::processHeap
                         ? GetProcessHeap()
-                        : reinterpret_cast<HANDLE>(exported<std::intptr_t(__cdecl*)()>(
+                        : reinterpret_cast<HANDLE>(failing::exported<std::intptr_t(__cdecl*)()>(
                               "msvcrt.dll", "_get_heap_handle")());
         }
     }
@@ -202,7 +178,7 @@ void SET_OFF_THE_STORM() {
 
 void FAULT_SENT() {
     Procedure level("FAULT_SENT");
-    writeToNowhere();
+    failing::writeToNowhere();
 }
 
 BOOL CALLBACK takeWindow(HWND hwnd, LPARAM found) {

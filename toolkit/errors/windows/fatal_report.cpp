@@ -245,6 +245,10 @@ void endWithStackOverflowReport() {
     endAtOnce();
 }
 
+bool reportIsMadeOnThisThread() {
+    return reporter == GetCurrentThreadId();
+}
+
 void endAtOnce() {
     TerminateProcess(GetCurrentProcess(), 0);
     ExitProcess(0);

@@ -41,6 +41,8 @@ void theRecordIsBeingMade(bool underWay);
 // As endWithReport for a thread whose stack has run out: the report is made on this thread, on a
 // stack set aside for it.
 [[noreturn]] void endWithStackOverflowReport();
+// This thread has claimed the report: its windows' actions no longer run.
+bool reportIsMadeOnThisThread();
 // Ends the process with exit code 0 at once: nothing of the process runs any more.
 [[noreturn]] void endAtOnce();
 // The stop message's thread tells its report's watch that the message is on screen, and the

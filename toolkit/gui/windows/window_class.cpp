@@ -2,6 +2,7 @@
 
 #include "dispatch_guard.h"
 #include "exception_guard.h"
+#include "fatal_report.h"
 #include "system_failure.h"
 #include "window_close.h"
 #include "window_table.h"
@@ -48,7 +49,11 @@ LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_COMMAND:
-        onCommand(*window, wParam, lParam);
+        // Not while this thread reports: a message sent from another thread meanwhile would run
+        // an action under the report, and a failure there, before the stop message is up, would
+        // leave the report to the last words.
+        if (!reportIsMadeOnThisThread())
+            onCommand(*window, wParam, lParam);
         return 0;
     case WM_ACTIVATE:
         onActivate(*window, wParam);
