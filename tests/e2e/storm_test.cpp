@@ -254,12 +254,12 @@ TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
     expectEveryRuleKept(seeds, replayed);
 }
 
-// Eight of its sixteen threads abort at once: the C runtime's signal table, which gives SIGABRT
-// its default handling back before it calls the handler, must not see the others.
+// Eight threads abort at once, and nothing else fails: the C runtime's signal table, which gives
+// SIGABRT its default handling back before it calls the handler, must not see the others.
 TEST(Storms, ThreadsThatAbortAtOnceAllReachTheOneReport) {
     if (std::getenv("FENNORIA_STORM_SEED"))
         GTEST_SKIP() << "a replay runs its own seed";
-    constexpr std::uint32_t eightAborts = 64405;
+    constexpr std::uint32_t eightAborts = 996719;
     expectEveryRuleKept(std::vector<std::uint32_t>(20, eightAborts), false);
 }
 
