@@ -23,10 +23,13 @@ void* fromReportMemory(std::size_t size) {
         return nullptr;
     constexpr std::size_t alignment = alignof(std::max_align_t);
     const std::size_t left = reportMemorySize - reportMemoryUsed;
-    // A request that does not fit takes nothing: the later, smaller ones still do.
-    if (size > left || ((size + alignment - 1) & ~(alignment - 1)) > left)
+    // A request that does not fit takes nothing: the later, smaller ones still do. The first
+    // test keeps the rounding from overflowing.
+    if (size > left)
         return nullptr; // the process heap, as for any other allocation
     const std::size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+    if (rounded > left)
+        return nullptr;
     lastBlock = reportMemoryUsed;
     reportMemoryUsed += rounded;
     return reportMemory + lastBlock;
