@@ -199,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"stackoverflow", "Error WIN32/3221225725  Stack overflow", "STACK_OVERFLOW"},
         FailureKind{"overflowheapbusy", "Error WIN32/3221225725  Stack overflow",
                     "OVERFLOW_HEAP_BUSY"},
+        FailureKind{"threadoverflowsheapbusy", "Error WIN32/3221225725  Stack overflow",
+                    "OVERFLOW_ON_THREAD", "OVERFLOW_ALONGSIDE"},
         FailureKind{"heaplocked", accessViolation, "HEAP_LOCKED"},
         FailureKind{"twothreads", accessViolation, "TWO_THREADS", "FAIL_ALONGSIDE"},
         FailureKind{"inreport", accessViolation, "FAIL_IN_REPORT"},

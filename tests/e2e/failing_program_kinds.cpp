@@ -240,16 +240,24 @@ void OVERFLOW_HEAP_ASLEEP(std::source_location from) {
     failing::overflowTheStack();
 }
 
-// Takes the process heap's lock and gives it back, again and again, as a thread that allocates
-// much does.
-DWORD WINAPI keepTheHeapBusy(void*) {
+// Takes the heap's lock and gives it back, again and again, as a thread that allocates much does.
+[[noreturn]] void keepBusy(HANDLE heap) {
     for (;;) {
-        holdTheHeap(GetProcessHeap());
+        holdTheHeap(heap);
         Sleep(5);
-        if (!HeapUnlock(GetProcessHeap()))
+        if (!HeapUnlock(heap))
             ExitProcess(3);
         Sleep(1);
     }
+}
+
+DWORD WINAPI keepTheHeapBusy(void*) {
+    keepBusy(GetProcessHeap());
+}
+
+DWORD WINAPI keepTheRuntimesHeapBusy(void*) {
+    keepBusy(reinterpret_cast<HANDLE>(
+        failing::exported<std::intptr_t(__cdecl*)()>("msvcrt.dll", "_get_heap_handle")()));
 }
 
 // The stack runs out while another thread keeps the process heap busy: the report must not wait
@@ -258,6 +266,38 @@ void OVERFLOW_HEAP_BUSY(std::source_location from) {
     Procedure level("OVERFLOW_HEAP_BUSY", from);
     waitUntilTheLockIsTaken(keepTheHeapBusy);
     failing::overflowTheStack();
+}
+
+HANDLE overflowsGo = nullptr;
+
+DWORD WINAPI overflowOnThread(void*) {
+    Procedure level("OVERFLOW_ON_THREAD");
+    WaitForSingleObject(overflowsGo, INFINITE);
+    failing::overflowTheStack();
+    return 0;
+}
+
+DWORD WINAPI overflowAlongside(void*) {
+    Procedure level("OVERFLOW_ALONGSIDE");
+    WaitForSingleObject(overflowsGo, INFINITE);
+    failing::overflowTheStack();
+    return 0;
+}
+
+// The same on two other threads than the program's first, at once, while the C runtime's heap
+// is kept busy too: the move to the spare stack may not need a heap on any thread, nor may the
+// thread that finds it taken.
+void THREAD_OVERFLOWS_HEAP_BUSY(std::source_location from) {
+    Procedure level("THREAD_OVERFLOWS_HEAP_BUSY", from);
+    overflowsGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!overflowsGo)
+        ExitProcess(3);
+    waitUntilTheLockIsTaken(keepTheHeapBusy);
+    waitUntilTheLockIsTaken(keepTheRuntimesHeapBusy);
+    HANDLE overflowing = startThread(overflowOnThread);
+    startThread(overflowAlongside);
+    SetEvent(overflowsGo);
+    WaitForSingleObject(overflowing, INFINITE);
 }
 
 void LOADER_ASLEEP(std::source_location from) {
@@ -532,6 +572,7 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"heapasleep", HEAP_ASLEEP},
         {"overflowheapasleep", OVERFLOW_HEAP_ASLEEP},
         {"overflowheapbusy", OVERFLOW_HEAP_BUSY},
+        {"threadoverflowsheapbusy", THREAD_OVERFLOWS_HEAP_BUSY},
         {"loaderasleep", LOADER_ASLEEP},
         {"runtimeheapasleep", RUNTIME_HEAP_ASLEEP},
         {"runtimeheapnolevels", RUNTIME_HEAP_NO_LEVELS},

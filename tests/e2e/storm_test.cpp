@@ -263,4 +263,14 @@ TEST(Storms, ThreadsThatAbortAtOnceAllReachTheOneReport) {
     expectEveryRuleKept(std::vector<std::uint32_t>(20, eightAborts), false);
 }
 
+// Two threads' stacks run out at once, one of them without levels, while the process heap and
+// the C runtime's heap are taken and given back again and again: the move to the spare stack may
+// wait for neither heap with what is left of the stack.
+TEST(Storms, StacksThatRunOutBesideBusyHeapsAreReported) {
+    if (std::getenv("FENNORIA_STORM_SEED"))
+        GTEST_SKIP() << "a replay runs its own seed";
+    constexpr std::uint32_t twoOverflowsBesideBusyHeaps = 342;
+    expectEveryRuleKept(std::vector<std::uint32_t>(10, twoOverflowsBesideBusyHeaps), false);
+}
+
 } // namespace

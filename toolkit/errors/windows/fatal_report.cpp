@@ -2,6 +2,7 @@
 
 #include "exception_guard.h"
 #include "report_memory.h"
+#include "spare_stack.h"
 #include "stop_message.h"
 
 #include <atomic>
@@ -33,7 +34,6 @@ std::atomic<bool> recordUnderWay{false};
 std::atomic<bool> recordFailed{false};
 
 StackOverflowReport stackOverflowReport = nullptr;
-std::atomic<void*> spareStack{nullptr}; // a fiber, taken by the first thread that overflows
 
 constexpr char fixedStopText[] = "The program has failed, and the failure could not be reported.";
 
@@ -141,8 +141,10 @@ HWND stopMessageOfThisThread() {
     lastWordsElsewhere();
 }
 
-void CALLBACK reportOnTheSpareStack(void*) {
-    stackOverflowReport();
+// The bottom of the spare stack: a failure of the report there comes to the toolkit's frame, as
+// in a window procedure, and nothing unwinds past it onto the stack that ran out.
+void reportOnTheSpareStack() {
+    guarded([] { stackOverflowReport(); });
     endAtOnce();
 }
 
@@ -186,14 +188,7 @@ void prepareFatalReports(StackOverflowReport onStackOverflow) {
     stopShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     lastWordsWanted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     watchRunning = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    // Stack enough for any report, reserved now: the overflowing thread has none left.
-    constexpr SIZE_T committed = 64 * 1024, reserved = SIZE_T{1} << 20;
-    spareStack = CreateFiberEx(committed, reserved, 0, reportOnTheSpareStack, nullptr);
-    // The thread that starts the program, whose window procedures most overflows come from,
-    // becomes a fiber now, while it has stack: at an overflow the conversion allocates from the
-    // process heap with about 2 KB of stack left under Wine, too little to wait for the heap's
-    // lock. Should it fail, the overflow converts the thread as it does any other.
-    ConvertThreadToFiber(nullptr);
+    setAsideSpareStack();
     startTheReportWatch();
 }
 
@@ -227,22 +222,13 @@ void endWithReport(const FatalReport& report) {
 }
 
 void endWithStackOverflowReport() {
-    // As little as can be done here: the thread has almost no stack left.
-    void* fiber = spareStack.exchange(nullptr);
-    if (!fiber) {
-        // Another thread's stack ran out first, or this thread's ran out again inside its report.
-        if (reporter == GetCurrentThreadId())
-            lastWordsElsewhere();
-        waitForTheEnd();
-    }
-    // The watch's 10 s begin before the claim here: the move to the spare stack allocates from
-    // the process heap (ConvertThreadToFiber), whose lock another thread may keep.
-    SetEvent(reportBegun);
-    if (!ConvertThreadToFiber(nullptr) && GetLastError() != ERROR_ALREADY_FIBER)
-        endAtOnce();
     // The same thread goes on on the other stack: its call levels, its windows, its report.
-    SwitchToFiber(fiber);
-    endAtOnce();
+    goOnOnTheSpareStack(reportOnTheSpareStack);
+    // The spare stack is taken: another thread's stack ran out first, or this thread's ran out
+    // again inside its report.
+    if (reporter == GetCurrentThreadId())
+        lastWordsElsewhere();
+    waitForTheEnd();
 }
 
 bool reportIsMadeOnThisThread() {

@@ -1,0 +1,100 @@
+#include "spare_stack.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <windows.h>
+
+namespace toolkit {
+
+namespace {
+
+// Enough for the report and its stop message, whose window procedures run on it too.
+constexpr SIZE_T spareStackSize = 512 * 1024;
+// Left reserved below it and never committed: should the report overflow this stack as well,
+// it faults there, not in whatever memory lies below.
+constexpr SIZE_T floorSize = 64 * 1024;
+
+std::atomic<std::byte*> spareStack{nullptr}; // its reserved floor; taken by the first thread
+
+// Where the system keeps the lowest address of the thread's stack allocation, which it reads to
+// tell an overflow from another fault; a fiber switch sets it, with the TIB's two limits.
+#if defined(__x86_64__)
+constexpr std::size_t deallocationStackOffset = 0x1478;
+#elif defined(__i386__)
+constexpr std::size_t deallocationStackOffset = 0xE0C;
+#endif
+
+// The thread's environment block, read as NtCurrentTeb does (whose inline read the compiler
+// takes for an access out of bounds).
+std::byte* threadEnvironment() {
+    std::byte* teb;
+#if defined(__x86_64__)
+    asm("movq %%gs:0x30, %0" : "=r"(teb));
+#elif defined(__i386__)
+    asm("movl %%fs:0x18, %0" : "=r"(teb));
+#endif
+    return teb;
+}
+
+// The thread's stack is, for the system, from now on the range that holds both its own stack
+// and the spare one: the exception records of the frames it left stay valid on the old stack,
+// which the dispatcher checks against these limits (on 32-bit Windows every record of the chain
+// at fs:0, all of which must be valid where the chain's checks are on), and new ones are valid
+// on the spare.
+void widenTheStackLimits(std::byte* floor, std::byte* top) {
+    std::byte* teb = threadEnvironment();
+    auto* tib = reinterpret_cast<NT_TIB*>(teb);
+    tib->StackLimit = std::min(static_cast<std::byte*>(tib->StackLimit), floor + floorSize);
+    tib->StackBase = std::max(static_cast<std::byte*>(tib->StackBase), top);
+    auto** deallocationStack = reinterpret_cast<std::byte**>(teb + deallocationStackOffset);
+    *deallocationStack = std::min(*deallocationStack, floor);
+}
+
+// Sets the stack pointer to `top` and calls `body` there; no frame of this function is used
+// after the move.
+[[noreturn]] __attribute__((noinline)) void moveTo(std::byte* top, void (*body)()) {
+#if defined(__x86_64__)
+    // The 32 bytes that a called function may use for its register arguments, 16-byte aligned.
+    asm volatile("movq %0, %%rsp\n\t"
+                 "subq $32, %%rsp\n\t"
+                 "callq *%1\n\t"
+                 "ud2" ::"r"(top),
+                 "r"(body)
+                 : "memory");
+#elif defined(__i386__)
+    asm volatile("movl %0, %%esp\n\t"
+                 "calll *%1\n\t"
+                 "ud2" ::"r"(top),
+                 "r"(body)
+                 : "memory");
+#else
+#error "the move onto the spare stack is written for x86-64 and i686 only"
+#endif
+    __builtin_unreachable();
+}
+
+} // namespace
+
+void setAsideSpareStack() {
+    auto* floor = static_cast<std::byte*>(
+        VirtualAlloc(nullptr, floorSize + spareStackSize, MEM_RESERVE, PAGE_NOACCESS));
+    if (!floor)
+        return;
+    if (!VirtualAlloc(floor + floorSize, spareStackSize, MEM_COMMIT, PAGE_READWRITE)) {
+        VirtualFree(floor, 0, MEM_RELEASE);
+        return;
+    }
+    spareStack = floor;
+}
+
+void goOnOnTheSpareStack(void (*body)()) {
+    std::byte* floor = spareStack.exchange(nullptr);
+    if (!floor)
+        return;
+    std::byte* top = floor + floorSize + spareStackSize;
+    widenTheStackLimits(floor, top);
+    moveTo(top, body);
+}
+
+} // namespace toolkit

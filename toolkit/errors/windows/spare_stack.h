@@ -1,0 +1,14 @@
+// The stack that a thread whose own stack ran out makes its report on. The move onto it
+// allocates nothing, takes no lock and waits for nothing: the thread has almost no stack left,
+// and another thread may keep the heap's lock (docs/failure-path.md).
+#pragma once
+
+namespace toolkit {
+
+// Once, at start-up: the stack is reserved and committed now, while memory can be had.
+void setAsideSpareStack();
+// The first thread to call this goes on on the spare stack, in `body`, and never comes back;
+// for every later one, and where the stack could not be set aside, it returns at once.
+void goOnOnTheSpareStack(void (*body)());
+
+} // namespace toolkit
