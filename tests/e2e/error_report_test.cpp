@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The record of the failure faults while it is made: the entry records that fault.
         FailureKind{"whatfaults", "Error WIN32/3221225477  Access violation: read", "FAULTY_WHAT"},
         FailureKind{"manylevels", "Error C++/1  Very deep down", "VERY_DEEP", "", 1000},
-        FailureKind{"hungwindow", accessViolation, ""}),
+        FailureKind{"hungwindow", accessViolation, ""},
+        FailureKind{"answersthenfails", accessViolation, "FAIL_ON_WORKER"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 // The toolkit's misuse of every kind: its message, found by the operation that was misused.

@@ -7,6 +7,7 @@
 #include "gui.h"
 #include "msgstop.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
@@ -412,6 +413,37 @@ DWORD WINAPI failAlone(void*) {
     return 0;
 }
 
+// The main window's thread fails just after it answered a message that another thread sent it,
+// as a thread does whose action, run by a click sent from another thread, fails: the worker's
+// report, which asks that thread to disable its windows, must not wait for it again.
+std::atomic<bool> workerFails{false};
+
+LRESULT CALLBACK failAfterAnswering(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == failAgain)
+        failing::writeToNowhere();
+    const LRESULT result = CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
+    if (workerFails && InSendMessage() && !PostMessageA(hwnd, failAgain, 0, 0))
+        ExitProcess(3);
+    return result;
+}
+
+DWORD WINAPI failOnWorker(void*) {
+    Procedure level("FAIL_ON_WORKER");
+    Sleep(100);
+    workerFails = true;
+    failing::writeToNowhere();
+    return 0;
+}
+
+void MAIN_FAILS_AFTER_ANSWERING(std::source_location from) {
+    Procedure level("MAIN_FAILS_AFTER_ANSWERING", from);
+    toolkitProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        GetActiveWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(failAfterAnswering)));
+    if (!toolkitProc)
+        ExitProcess(3);
+    startThread(failOnWorker);
+}
+
 void THREAD_FAILS(std::source_location from) {
     Procedure level("THREAD_FAILS", from);
     startThread(failAlone);
@@ -585,6 +617,7 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
              VERY_DEEP(veryDeep, from);
          }},
         {"threadfails", THREAD_FAILS},
+        {"answersthenfails", MAIN_FAILS_AFTER_ANSWERING},
         {"hungwindow", HUNG_WINDOW},
         {"background", FAIL_LATER},
     });

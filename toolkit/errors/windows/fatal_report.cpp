@@ -189,6 +189,7 @@ void prepareFatalReports(StackOverflowReport onStackOverflow) {
     lastWordsWanted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     watchRunning = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     setAsideSpareStack();
+    prepareStopMessage();
     startTheReportWatch();
 }
 

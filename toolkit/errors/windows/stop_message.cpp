@@ -8,25 +8,29 @@ namespace toolkit {
 
 namespace {
 
-// Another thread's window is disabled by that thread, which must be answering: a thread that has
-// failed too waits for the end, answers no message and takes no input anyway. Meanwhile this
-// thread handles no message sent to it.
+// Another thread's windows are disabled by that thread itself, asked through one of its windows
+// within a bounded wait: a thread that has failed too waits for the end, answers no message and
+// takes no input anyway. Never EnableWindow on another thread's window: it waits, without a
+// bound, for that thread to handle WM_ENABLE, and the thread may fail after it last answered.
+// Meanwhile this thread handles no message sent to it.
 constexpr UINT answerMs = 200;
 
-enum class Whose : LPARAM { thisThread, otherThreads };
+// Registered at start-up, so that the report needs no call for it; 0 where that failed.
+UINT disableYourWindows = 0;
 
-bool answers(HWND hwnd) {
-    return SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, answerMs,
-                               nullptr) != 0;
+BOOL CALLBACK disable(HWND hwnd, LPARAM) {
+    if (IsWindowEnabled(hwnd))
+        EnableWindow(hwnd, FALSE);
+    return TRUE;
 }
 
-BOOL CALLBACK disableIfOurs(HWND hwnd, LPARAM whose) {
+BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM) {
     DWORD process = 0;
-    const bool mine = GetWindowThreadProcessId(hwnd, &process) == GetCurrentThreadId();
-    if (process != GetCurrentProcessId() || !IsWindowEnabled(hwnd))
-        return TRUE;
-    if (static_cast<Whose>(whose) == Whose::thisThread ? mine : !mine && answers(hwnd))
-        EnableWindow(hwnd, FALSE);
+    const DWORD thread = GetWindowThreadProcessId(hwnd, &process);
+    if (process == GetCurrentProcessId() && thread != GetCurrentThreadId() &&
+        IsWindowEnabled(hwnd) && disableYourWindows)
+        SendMessageTimeoutA(hwnd, disableYourWindows, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, answerMs,
+                            nullptr);
     return TRUE;
 }
 
@@ -51,6 +55,18 @@ LRESULT CALLBACK watchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
+void prepareStopMessage() {
+    disableYourWindows = RegisterWindowMessageA("FennoriaToolkitReportDisablesYourWindows");
+}
+
+bool isAskedToDisableItsWindows(UINT message) {
+    return disableYourWindows && message == disableYourWindows;
+}
+
+void disableThisThreadsWindows() {
+    EnumThreadWindows(GetCurrentThreadId(), disable, 0);
+}
+
 bool isMessageBox(HWND hwnd) {
     char name[8];
     return GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770";
@@ -60,8 +76,8 @@ void showStopMessage(HWND owner, const char* text) {
     // Without an owner, or shown by another thread than the windows', the box alone would leave
     // the program's windows enabled under it. This thread's first: while another thread's are
     // disabled, this one handles the messages sent to it, and its own windows must run no action.
-    EnumWindows(disableIfOurs, static_cast<LPARAM>(Whose::thisThread));
-    EnumWindows(disableIfOurs, static_cast<LPARAM>(Whose::otherThreads));
+    disableThisThreadsWindows();
+    EnumWindows(askToDisableIfOthers, 0);
     // Not unhooked: the process ends when the box is dismissed.
     if (!SetWindowsHookExA(WH_CALLWNDPROCRET, watchForTheBox, nullptr, GetCurrentThreadId()))
         stopMessageIsOnScreen(); // the watch cannot see it: it must not end the process under it

@@ -9,6 +9,11 @@ namespace toolkit {
 // (none: no owner). While it is up no window of the program takes input, whichever thread shows
 // it; the report's watch learns when it is on screen. Returns once it is dismissed.
 void showStopMessage(HWND owner, const char* text);
+// Once, at start-up: the message by which the report asks another thread to disable its windows.
+void prepareStopMessage();
+// The toolkit's windows answer that message on their own thread, where it is this one.
+bool isAskedToDisableItsWindows(UINT message);
+void disableThisThreadsWindows();
 // Whether the window is a message box (the dialog class "#32770").
 bool isMessageBox(HWND hwnd);
 

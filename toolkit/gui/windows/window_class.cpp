@@ -3,6 +3,7 @@
 #include "dispatch_guard.h"
 #include "exception_guard.h"
 #include "fatal_report.h"
+#include "stop_message.h"
 #include "system_failure.h"
 #include "window_close.h"
 #include "window_table.h"
@@ -44,6 +45,11 @@ void onActivate(Window& window, WPARAM wParam) {
 }
 
 LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Another thread's report, about to show its stop message: every window of this thread.
+    if (isAskedToDisableItsWindows(message)) {
+        disableThisThreadsWindows();
+        return 0;
+    }
     Window* window = windowTable().find(hwnd);
     if (!window)
         return DefWindowProcW(hwnd, message, wParam, lParam);
