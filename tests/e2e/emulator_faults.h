@@ -22,14 +22,27 @@ inline constexpr EmulatorFault emulatorFaults[] = {
      "x87_divide_by_zero.c"},
     // Natively it passed 100 runs in a row on both builds; under qemu-i386, with the library's
     // mends, 13 of 15 runs ended otherwise (8 with an unhandled access violation, 2 with exit
-    // code 0x80000003, 1 with 0x80000101, 2 hung). Its small program, which under the same mends
-    // ended with 7 in 20 of 20 runs, no longer shows that failure: a program of the report's own
-    // steps (a fault inside the handling of a fault, then a fault in a message box's procedure
-    // on another thread) is still to be written.
+    // code 0x80000003, 1 with 0x80000101, 2 hung). Its small program of the same steps ended
+    // with 7 after its three faults in 20 of 20 runs natively, and in none of 20 under qemu-i386:
+    // 11 with its message box gone without a fault in its procedure, 7 with qemu itself ending
+    // on a signal, 2 otherwise.
     {"Reports/BlockedReports.EndWithExitCodeZeroWithoutPartialEntry/lastwords",
      "the report fails inside its handling of a fault, and the thread that shows its last words "
      "fails in turn: under qemu-i386 the process most often ends with an unhandled exception",
-     "two_threads_fail_at_once.c"},
+     "fault_in_fault_then_box.c"},
+    // Natively 100 runs in a row passed on both builds; under qemu-i386, with the library's mends,
+    // none of 6, with the move to the spare stack by fiber as by hand (qemu itself ending on a
+    // segmentation fault, or no stop message). Its small program ended with 7 in 20 of 20 runs
+    // natively, and in none of 20 under qemu-i386: 14 with qemu itself ending on a segmentation
+    // fault, 6 otherwise.
+    {"Kinds/FailureKinds.OneStopMessageOneWholeEntryExitCodeZero/threadoverflowsheapbusy",
+     "two threads' stacks run out at once: under qemu-i386 qemu itself most often ends on a "
+     "segmentation fault",
+     "two_stacks_run_out_at_once.c"},
+    {"Storms.StacksThatRunOutBesideBusyHeapsAreReported",
+     "two threads' stacks run out at once: under qemu-i386 qemu itself most often ends on a "
+     "segmentation fault",
+     "two_stacks_run_out_at_once.c"},
     // Under qemu-i386, with the library's mends, 38 of 40 storms broke a rule: exit codes
     // c0000005, 80000003 and 3, and qemu itself ending on a segmentation fault. The small program
     // of two threads failing at once is the nearest; a program of a storm's steps is still to be
