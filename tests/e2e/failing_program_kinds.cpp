@@ -42,8 +42,8 @@ PureBase::PureBase() {
 namespace {
 
 // A thread of the program's own; without it the test cannot go on.
-HANDLE startThread(LPTHREAD_START_ROUTINE routine) {
-    HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
+HANDLE startThread(LPTHREAD_START_ROUTINE routine, const void* param = nullptr) {
+    HANDLE thread = CreateThread(nullptr, 0, routine, const_cast<void*>(param), 0, nullptr);
     if (!thread)
         ExitProcess(3);
     return thread;
@@ -271,15 +271,9 @@ void OVERFLOW_HEAP_BUSY(std::source_location from) {
 
 HANDLE overflowsGo = nullptr;
 
-DWORD WINAPI overflowOnThread(void*) {
-    Procedure level("OVERFLOW_ON_THREAD");
-    WaitForSingleObject(overflowsGo, INFINITE);
-    failing::overflowTheStack();
-    return 0;
-}
-
-DWORD WINAPI overflowAlongside(void*) {
-    Procedure level("OVERFLOW_ALONGSIDE");
+// In the level that it is given, a literal, until its stack runs out.
+DWORD WINAPI overflowInLevel(void* name) {
+    Procedure level(static_cast<const char*>(name));
     WaitForSingleObject(overflowsGo, INFINITE);
     failing::overflowTheStack();
     return 0;
@@ -295,8 +289,8 @@ void THREAD_OVERFLOWS_HEAP_BUSY(std::source_location from) {
         ExitProcess(3);
     waitUntilTheLockIsTaken(keepTheHeapBusy);
     waitUntilTheLockIsTaken(keepTheRuntimesHeapBusy);
-    HANDLE overflowing = startThread(overflowOnThread);
-    startThread(overflowAlongside);
+    HANDLE overflowing = startThread(overflowInLevel, "OVERFLOW_ON_THREAD");
+    startThread(overflowInLevel, "OVERFLOW_ALONGSIDE");
     SetEvent(overflowsGo);
     WaitForSingleObject(overflowing, INFINITE);
 }
