@@ -21,6 +21,14 @@ inline constexpr EmulatorFault emulatorFaults[] = {
      "and no failure",
      "x87_divide_by_zero.c"},
     // Natively it passed 100 runs in a row on both builds; under qemu-i386, with the library's
+    // mends, 0 of 26, as with the code before the last two mends of the failure path (0 of 6):
+    // qemu itself ending on a segmentation fault, or no stop message. Its small program is the
+    // nearest, not a match: under the same mends it ended otherwise in 1 of 46 runs.
+    {"Kinds/FailureKinds.OneStopMessageOneWholeEntryExitCodeZero/twothreads",
+     "two threads fail at the same instant: under qemu-i386 the report most often does not come, "
+     "or qemu itself fails",
+     "two_threads_fail_at_once.c"},
+    // Natively it passed 100 runs in a row on both builds; under qemu-i386, with the library's
     // mends, 13 of 15 runs ended otherwise (8 with an unhandled access violation, 2 with exit
     // code 0x80000003, 1 with 0x80000101, 2 hung). Its small program of the same steps ended
     // with 7 after its three faults in 20 of 20 runs natively, and in none of 20 under qemu-i386:
