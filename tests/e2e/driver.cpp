@@ -48,10 +48,17 @@ bool programUnderTestIs32Bit() {
     return GetBinaryTypeA(programPath().c_str(), &type) && type == SCS_32BIT_BINARY;
 }
 
+// In a run that emulates 32-bit code, a 64-bit program under test runs natively but shares the
+// cores with emulated programs of the other lanes, which take several times their native time:
+// its deadlines grow by a factor of their own, smaller than an emulated program's.
 int deadlineFactor() {
     static const int factor = [] {
-        const char* factor = std::getenv("FENNORIA_DEADLINE_FACTOR");
-        return underEmulation() && factor ? std::max(1, std::atoi(factor)) : 1;
+        if (!std::getenv("FENNORIA_32BIT_EMULATED"))
+            return 1;
+        const char* factor =
+            std::getenv(programUnderTestIs32Bit() ? "FENNORIA_DEADLINE_FACTOR"
+                                                  : "FENNORIA_64BIT_DEADLINE_FACTOR");
+        return factor ? std::max(1, std::atoi(factor)) : 1;
     }();
     return factor;
 }

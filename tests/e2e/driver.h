@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
 
 // A deadline for the program under test: as given, or FENNORIA_DEADLINE_FACTOR times as long
-// where it is a 32-bit program that runs under the emulator, several times slower than natively.
+// where it is a 32-bit program that runs under the emulator, several times slower than natively,
+// and FENNORIA_64BIT_DEADLINE_FACTOR times where it is a 64-bit one beside such programs.
 Millis deadline(Millis timeout);
 // Whether the program under test is a 32-bit program under the emulator: another process's
 // memory cannot be reached there.

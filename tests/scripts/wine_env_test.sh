@@ -93,19 +93,23 @@ FENNORIA_TEST_PROGRAMS='Z:$i686_programs' '$source_dir/scripts/wine-exec' \
   '$x86_64_tree/main_window_test.exe' --gtest_filter=MainWindow.IsDeclaredAsStated >'$scratch/driver.out' 2>&1
 exit 3"
 exit_leaves_caller_server command-ends 3 \
-  FENNORIA_32BIT_EMULATED=1 FENNORIA_DEADLINE_FACTOR=9 FENNORIA_NO_32BIT_CODE=inherited \
+  FENNORIA_32BIT_EMULATED=1 FENNORIA_DEADLINE_FACTOR=9 FENNORIA_64BIT_DEADLINE_FACTOR=9 \
+  FENNORIA_NO_32BIT_CODE=inherited \
   QEMU_RESERVED_VA=0x1000 FENNORIA_TEST_PROGRAMS=inherited \
   LD_PRELOAD="/elsewhere/\$LIB/libqemumends.so" "$wine_env" "$scratch/run" sh -c "$inner"
 
 inside() { sed -n "s/^$1=//p" "$scratch/inside.env"; }
 [ "$(inside FENNORIA_DEADLINE_FACTOR)" != 9 ] || fail "the caller's deadline factor 9 reached the run"
+[ "$(inside FENNORIA_64BIT_DEADLINE_FACTOR)" != 9 ] ||
+  fail "the caller's 64-bit deadline factor 9 reached the run"
 [ "$(inside QEMU_RESERVED_VA)" != 0x1000 ] || fail "the caller's QEMU_RESERVED_VA reached the run"
 [ "$(inside FENNORIA_TEST_PROGRAMS)" != inherited ] || fail "the caller's FENNORIA_TEST_PROGRAMS reached the run"
 case "$(inside LD_PRELOAD)" in
   */elsewhere/*) fail "the caller's preloaded mends reached the run" ;;
 esac
 if [ "$verdict_status" -eq 0 ] && [[ $verdict != *emulator* ]]; then
-  for variable in FENNORIA_32BIT_EMULATED FENNORIA_DEADLINE_FACTOR FENNORIA_NO_32BIT_CODE \
+  for variable in FENNORIA_32BIT_EMULATED FENNORIA_DEADLINE_FACTOR FENNORIA_64BIT_DEADLINE_FACTOR \
+    FENNORIA_NO_32BIT_CODE \
     QEMU_RESERVED_VA LD_PRELOAD; do
     [ -z "$(inside $variable)" ] || fail "natively, $variable is set in the run: $(inside $variable)"
   done
