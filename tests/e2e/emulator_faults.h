@@ -22,12 +22,14 @@ inline constexpr EmulatorFault emulatorFaults[] = {
      "x87_divide_by_zero.c"},
     // Natively it passed 100 runs in a row on both builds; under qemu-i386, with the library's
     // mends, 0 of 26, as with the code before the last two mends of the failure path (0 of 6):
-    // qemu itself ending on a segmentation fault, or no stop message. Its small program is the
-    // nearest, not a match: under the same mends it ended otherwise in 1 of 46 runs.
+    // qemu itself ending on a segmentation fault, or no stop message. Its small program of the
+    // same steps, two frames' handlers of which the first shows a system-modal box, ended with 7
+    // in 20 of 20 runs natively and in none of 20 under qemu-i386: 9 with qemu itself ending on
+    // a segmentation fault, 4 hung, 7 otherwise.
     {"Kinds/FailureKinds.OneStopMessageOneWholeEntryExitCodeZero/twothreads",
      "two threads fail at the same instant: under qemu-i386 the report most often does not come, "
      "or qemu itself fails",
-     "two_threads_fail_at_once.c"},
+     "two_threads_fail_then_box.c"},
     // Natively it passed 100 runs in a row on both builds; under qemu-i386, with the library's
     // mends, 13 of 15 runs ended otherwise (8 with an unhandled access violation, 2 with exit
     // code 0x80000003, 1 with 0x80000101, 2 hung). Its small program of the same steps ended
@@ -41,8 +43,8 @@ inline constexpr EmulatorFault emulatorFaults[] = {
     // Natively 100 runs in a row passed on both builds; under qemu-i386, with the library's mends,
     // none of 6, with the move to the spare stack by fiber as by hand (qemu itself ending on a
     // segmentation fault, or no stop message). Its small program ended with 7 in 20 of 20 runs
-    // natively, and in none of 20 under qemu-i386: 14 with qemu itself ending on a segmentation
-    // fault, 6 otherwise.
+    // natively, and under qemu-i386 in none of 20 (14 with qemu itself ending on a segmentation
+    // fault, 6 otherwise), and in a later run in 2 of 20 (11 hung, 5 segmentation faults).
     {"Kinds/FailureKinds.OneStopMessageOneWholeEntryExitCodeZero/threadoverflowsheapbusy",
      "two threads' stacks run out at once: under qemu-i386 qemu itself most often ends on a "
      "segmentation fault",
@@ -53,16 +55,15 @@ inline constexpr EmulatorFault emulatorFaults[] = {
      "two_stacks_run_out_at_once.c"},
     // Under qemu-i386, with the library's mends, 38 of 40 storms broke a rule: exit codes
     // c0000005, 80000003 and 3, and qemu itself ending on a segmentation fault. The small program
-    // of two threads failing at once is the nearest; a program of a storm's steps is still to be
-    // written.
+    // of two threads failing at once and showing the stop message shows the same with two.
     {"Storms.EveryStormKeepsTheRulesOfTheOneReport",
      "many threads fail at once: under qemu-i386 most storms end with an unhandled exception, or "
      "qemu itself fails",
-     "two_threads_fail_at_once.c"},
+     "two_threads_fail_then_box.c"},
     {"Storms.ThreadsThatAbortAtOnceAllReachTheOneReport",
      "many threads fail at once: under qemu-i386 most storms end with an unhandled exception, or "
      "qemu itself fails",
-     "two_threads_fail_at_once.c"},
+     "two_threads_fail_then_box.c"},
 };
 
 } // namespace e2e
