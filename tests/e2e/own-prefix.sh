@@ -9,10 +9,12 @@ wine_environment() {
     "$@"
 }
 
-# Ends the prefix's wineserver and removes the folder: for the trap on EXIT.
+# Ends the prefix's wineserver, as the user it runs as, and removes the folder and the server's
+# own: for the trap on EXIT.
 end_own_prefix() {
   in_prefix /usr/bin/wineserver -k </dev/null >/dev/null 2>&1 || true
   in_prefix /usr/bin/wineserver -w </dev/null >/dev/null 2>&1 || true
+  "$(dirname "$0")/../../scripts/end-wine-prefix" "$root/prefix"
   rm -rf "$root"
 }
 

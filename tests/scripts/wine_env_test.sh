@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/wine-env leaves the caller alone: what the caller's shell exports of the emulation and
 # the driver does not reach the run, and a wineserver of the caller's prefix outlives every exit
-# of wine-env, the early ones included. The early exits are forced through programs the test puts
-# first on PATH (an Xvfb that fails, an assembler that fails) and through a copy of the scripts
-# with one of them replaced.
+# of wine-env, the early ones included; and no wineserver that wine-env started leaves its folder
+# in $TMPDIR (Debian's wineserver makes one at each start). The early exits are forced through
+# programs the test puts first on PATH (an Xvfb that fails, an assembler that fails) and through
+# a copy of the scripts with one of them replaced.
 # Usage: wine_env_test.sh SOURCE_DIR X86_64_TREE I686_TEST_PROGRAMS
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -11,8 +12,11 @@ x86_64_tree=$(realpath "$2")
 i686_programs=$(realpath "$3")
 
 scratch=$(mktemp -d "$PWD/wine-env-test.XXXXXX")
+export TMPDIR="$scratch/tmp"
+mkdir "$TMPDIR"
 caller_prefix="$scratch/caller-prefix"
 caller_server=""
+caller_server_folder=""
 end() {
   [ -z "$caller_server" ] || WINEPREFIX="$caller_prefix" /usr/bin/wineserver -k </dev/null >/dev/null 2>&1 || true
   [ -z "$caller_server" ] || wait "$caller_server" 2>/dev/null || true
@@ -33,7 +37,10 @@ start_caller_server() {
   WINEPREFIX="$caller_prefix" /usr/bin/wineserver -f -p </dev/null >/dev/null 2>&1 &
   caller_server=$!
   for _ in $(seq 100); do
-    [ -S "/proc/$caller_server/cwd/socket" ] && return 0
+    if [ -S "/proc/$caller_server/cwd/socket" ]; then
+      caller_server_folder=$(realpath "/proc/$caller_server/cwd")
+      return 0
+    fi
     sleep 0.1
   done
   echo "FAILED the caller's wineserver made no socket"
@@ -72,6 +79,12 @@ exit_leaves_caller_server() {
     start_caller_server
   fi
   [ -d "$caller_prefix" ] || fail "$name: the caller's prefix is gone"
+  local folder
+  for folder in "$TMPDIR"/*/*; do
+    if [ -e "$folder" ] && [ "$folder" != "$caller_server_folder" ]; then
+      fail "$name: wine-env left $folder"
+    fi
+  done
 }
 
 wine_env=$source_dir/scripts/wine-env
@@ -126,4 +139,4 @@ elif [ "$verdict_status" -eq 0 ]; then
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "wine-env left the caller's wineserver running on 5 exits and let nothing of its shell decide the run"
+echo "wine-env left the caller's wineserver running and no server folder of its own on 5 exits, and let nothing of its shell decide the run"
