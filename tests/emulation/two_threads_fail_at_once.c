@@ -10,10 +10,7 @@
  * fault on their own TEB and TerminateProcess(7) had been called, the process was killed instead
  * (Unix status 137).
  */
-#include "exception_frame.h"
-#include <stdio.h>
-
-#include <windows.h>
+#include "two_threads_at_once.h"
 
 static volatile LONG seen;
 
@@ -33,27 +30,6 @@ static EXCEPTION_DISPOSITION __cdecl report(EXCEPTION_RECORD* record, void* fram
     return ExceptionContinueSearch;
 }
 
-static HANDLE go;
-
-static DWORD WINAPI fail(void* unused) {
-    (void)unused;
-    struct registration frame;
-    link_frame(&frame, (void*)report);
-    WaitForSingleObject(go, INFINITE);
-    volatile unsigned nowhere = 0;
-    *(volatile int*)nowhere = 1;
-    unlink_frame(&frame);
-    return 0;
-}
-
 int main(void) {
-    go = CreateEventA(NULL, TRUE, FALSE, NULL);
-    HANDLE other = go ? CreateThread(NULL, 0, fail, NULL, 0, NULL) : NULL;
-    if (!other)
-        return 3;
-    Sleep(200);
-    SetEvent(go);
-    fail(NULL);
-    printf("no exception\n");
-    return 0;
+    return fault_on_two_threads_at_once((void*)report);
 }

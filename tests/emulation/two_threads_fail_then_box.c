@@ -5,7 +5,7 @@
  * failure waits for the end. A third thread, started first, ends the program with exit code 7
  * once the box is on screen.
  */
-#include "exception_frame.h"
+#include "two_threads_at_once.h"
 
 static const char title[] = "two threads failed";
 static volatile LONG claimed;
@@ -25,19 +25,6 @@ static EXCEPTION_DISPOSITION __cdecl report(EXCEPTION_RECORD* record, void* fram
     return ExceptionContinueSearch;
 }
 
-static HANDLE go;
-
-static DWORD WINAPI fail(void* unused) {
-    (void)unused;
-    struct registration frame;
-    link_frame(&frame, (void*)report);
-    WaitForSingleObject(go, INFINITE);
-    volatile unsigned nowhere = 0;
-    *(volatile int*)nowhere = 1;
-    unlink_frame(&frame);
-    return 0;
-}
-
 static DWORD WINAPI endOnceTheBoxShows(void* unused) {
     (void)unused;
     HWND box;
@@ -48,14 +35,7 @@ static DWORD WINAPI endOnceTheBoxShows(void* unused) {
 }
 
 int main(void) {
-    go = CreateEventA(NULL, TRUE, FALSE, NULL);
-    HANDLE watcher = go ? CreateThread(NULL, 0, endOnceTheBoxShows, NULL, 0, NULL) : NULL;
-    HANDLE other = watcher ? CreateThread(NULL, 0, fail, NULL, 0, NULL) : NULL;
-    if (!other)
+    if (!CreateThread(NULL, 0, endOnceTheBoxShows, NULL, 0, NULL))
         return 3;
-    Sleep(200);
-    SetEvent(go);
-    fail(NULL);
-    printf("no exception\n");
-    return 0;
+    return fault_on_two_threads_at_once((void*)report);
 }
