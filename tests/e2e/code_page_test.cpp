@@ -124,6 +124,7 @@ TEST(CodePage, RegistryLettersShowAndCopyInTheSystemCodePage) {
 
     ASSERT_TRUE(emptyClipboard());
     ASSERT_TRUE(waitUntil([&] { return focusOf(program.process) == edit; }));
+    ASSERT_TRUE(waitForKeyboard(report));
     SendMessageW(edit, EM_SETSEL, at, at + line.size());
     ASSERT_EQ(xdotool("key ctrl+c"), 0);
     std::optional<std::wstring> copied;

@@ -440,6 +440,14 @@ int xdotool(const std::string& arguments) {
     return unixCommand("xdotool " + arguments);
 }
 
+bool waitForKeyboard(HWND window) {
+    // Wine names a window's X window after its title.
+    const std::string title = text(window) + "\n";
+    return waitUntil([&] {
+        return unixOutput("{ xdotool getwindowfocus getwindowname || :; } 2>/dev/null") == title;
+    });
+}
+
 void clickAt(POINT p) {
     // No --sync: under Wine it waits about 15 s when the pointer is already there. The X server
     // handles the move before the click in any case: both come from the one connection.

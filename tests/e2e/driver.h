@@ -105,6 +105,10 @@ std::string takeReport(const Process& process, HWND main, Millis timeout = 20s);
 
 // Runs xdotool with the arguments on the test display and waits for it; its exit status.
 int xdotool(const std::string& arguments);
+// Waits until real keys go to the top-level window: until the X input focus is on its X window.
+// Wine gives it that focus once the window is active, and under the emulator on a machine of few
+// cores noticeably later than the window reads as active, so a key sent at once was lost.
+bool waitForKeyboard(HWND window);
 // Runs a shell command line on the Unix side and waits for it; its exit status.
 int unixCommand(const std::string& commandLine);
 // Clicks with the real mouse at a point of the screen.

@@ -16,9 +16,10 @@ struct MainWindow {
     HWND report = hwnd ? child(hwnd, "Button", reportCaption) : nullptr;
     HWND close = hwnd ? child(hwnd, "Button", closeCaption) : nullptr;
 
-    // The program is idle with its first button focused.
+    // The program is idle with its first button focused, and takes real keys.
     bool ready() const {
-        return hwnd && report && close && waitUntil([&] { return focusOf(process) == report; });
+        return hwnd && report && close && waitUntil([&] { return focusOf(process) == report; }) &&
+               waitForKeyboard(hwnd);
     }
 };
 

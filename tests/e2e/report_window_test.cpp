@@ -90,9 +90,10 @@ struct Host {
           stop(main ? child(main, "Button", "Stopp") : nullptr),
           report(main ? child(main, "Button", "Bericht") : nullptr) {}
 
-    // Idle, with the first button focused.
+    // Idle, with the first button focused, and taking real keys.
     bool ready() const {
-        return main && stop && report && waitUntil([&] { return focusOf(process) == stop; });
+        return main && stop && report && waitUntil([&] { return focusOf(process) == stop; }) &&
+               waitForKeyboard(main);
     }
 
     std::string events() const {
@@ -163,8 +164,8 @@ Report openReport(const Host& host) {
     Report r;
     r.hwnd = waitForWindow(host.process, reportTitle);
     r.edit = r.hwnd ? child(r.hwnd, "Edit") : nullptr;
-    if (r.edit)
-        waitUntil([&] { return focusOf(host.process) == r.edit; });
+    if (r.edit && waitUntil([&] { return focusOf(host.process) == r.edit; }))
+        waitForKeyboard(r.hwnd);
     return r;
 }
 
