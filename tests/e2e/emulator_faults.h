@@ -24,8 +24,8 @@ inline constexpr EmulatorFault emulatorFaults[] = {
     // mends, 0 of 26, as with the code before the last two mends of the failure path (0 of 6):
     // qemu itself ending on a segmentation fault, or no stop message. Its small program of the
     // same steps, two frames' handlers of which the first shows a system-modal box, ended with 7
-    // in 20 of 20 runs natively and in none of 20 under qemu-i386: 9 with qemu itself ending on
-    // a segmentation fault, 4 hung, 7 otherwise.
+    // in 20 of 20 runs natively, twice, and under qemu-i386 in none of 20 (9 with qemu itself
+    // ending on a segmentation fault, 4 hung, 7 otherwise), then in 2 of 20 (7, 6 and 5).
     {"Kinds/FailureKinds.OneStopMessageOneWholeEntryExitCodeZero/twothreads",
      "two threads fail at the same instant: under qemu-i386 the report most often does not come, "
      "or qemu itself fails",
@@ -44,7 +44,7 @@ inline constexpr EmulatorFault emulatorFaults[] = {
     // none of 6, with the move to the spare stack by fiber as by hand (qemu itself ending on a
     // segmentation fault, or no stop message). Its small program ended with 7 in 20 of 20 runs
     // natively, and under qemu-i386 in none of 20 (14 with qemu itself ending on a segmentation
-    // fault, 6 otherwise), and in a later run in 2 of 20 (11 hung, 5 segmentation faults).
+    // fault, 6 otherwise), in later runs in 2 and 1 of 20 (most hung, or segmentation faults).
     {"Kinds/FailureKinds.OneStopMessageOneWholeEntryExitCodeZero/threadoverflowsheapbusy",
      "two threads' stacks run out at once: under qemu-i386 qemu itself most often ends on a "
      "segmentation fault",
