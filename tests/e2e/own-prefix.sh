@@ -9,11 +9,9 @@ wine_environment() {
     "$@"
 }
 
-# Ends the prefix's wineserver, as the user it runs as, and removes the folder and the server's
-# own: for the trap on EXIT.
+# Ends the prefix's wineserver and removes the folder, the server's own too: for the trap on
+# EXIT.
 end_own_prefix() {
-  in_prefix /usr/bin/wineserver -k </dev/null >/dev/null 2>&1 || true
-  in_prefix /usr/bin/wineserver -w </dev/null >/dev/null 2>&1 || true
   "$(dirname "$0")/../../scripts/end-wine-prefix" "$root/prefix"
   rm -rf "$root"
 }
