@@ -131,8 +131,18 @@ Process::Process(const std::string& exe, const std::string& cwd, const std::stri
     std::string commandLine = "\"" + exe + "\"";
     if (!arguments.empty())
         commandLine += " " + arguments;
-    if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        cwd.empty() ? nullptr : cwd.c_str(), &startup, &info))
+    const auto start = [&] {
+        return CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
+    };
+    // Wine has been seen to fail a start with ERROR_INTERNAL_ERROR, once in some thousand starts,
+    // before the program ran at all (as scripts/wine-exec's silent starts): started once more.
+    bool started = start();
+    if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+        std::printf("Wine did not start %s (ERROR_INTERNAL_ERROR); once more\n", exe.c_str());
+        started = start();
+    }
+    if (!started)
         throw std::runtime_error("CreateProcessA failed for " + exe + ": " +
                                  std::to_string(GetLastError()));
     CloseHandle(info.hThread);
