@@ -62,14 +62,6 @@ std::string ms(Millis time) {
     return std::to_string(time.count()) + " ms";
 }
 
-// A window's text as the system keeps it: for another process's window no message is sent, so
-// that a thread of the program that hangs cannot hang the judge.
-std::string keptText(HWND hwnd) {
-    std::string text(65536, '\0');
-    text.resize(std::max(0, GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 std::vector<HWND> messageBoxes(const Process& process) {
     std::vector<HWND> boxes;
     for (HWND hwnd : topLevelWindows(process.pid()))
