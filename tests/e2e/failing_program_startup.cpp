@@ -41,7 +41,8 @@ void refuseTheWatchsThread() {
         "kernel32.dll", "CreateThread", reinterpret_cast<void*>(refuseTheFirstThread)));
 }
 
-// The start-up refused it: without that, the test would show nothing.
+// The start-up's call came through the program's table and was refused: without that, the test
+// would show nothing.
 void threadWasRefused(HWND) {
     if (!threadRefused)
         ExitProcess(3);
@@ -77,10 +78,19 @@ DWORD startingThread = 0;
 HANDLE startUpWaits = nullptr;
 HANDLE loaderLockTaken = nullptr;
 
+std::atomic<int> waitsNoted{0};
+
 DWORD WINAPI noteTheStartUpsWait(HANDLE object, DWORD ms) {
+    ++waitsNoted;
     if (GetCurrentThreadId() == startingThread)
         SetEvent(startUpWaits);
     return waitFor(object, ms);
+}
+
+// A wait through the table, as the program's code calls it: the compiler may take a routine's
+// address for a constant, and reuse what it read before the table was changed.
+__attribute__((noipa)) DWORD waitThroughTheTable(HANDLE object) {
+    return WaitForSingleObject(object, 0);
 }
 
 DWORD WINAPI keepTheLoaderLockUntilTheStartUpWaits(void*) {
@@ -101,7 +111,6 @@ DWORD WINAPI keepTheLoaderLockUntilTheStartUpWaits(void*) {
 void keepTheLoaderLockFromTheWatch() {
     // This thread's first level first: what it sets up on its first touch may need the lock.
     { Procedure first("FIRST"); }
-    startingThread = GetCurrentThreadId();
     waitFor = WaitForSingleObject; // the system's, before the keeper waits through the table
     startUpWaits = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     loaderLockTaken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -114,6 +123,10 @@ void keepTheLoaderLockFromTheWatch() {
     CloseHandle(keeper);
     failing::replaceImport("kernel32.dll", "WaitForSingleObject",
                            reinterpret_cast<void*>(noteTheStartUpsWait));
+    // A wait of this thread's own, before it counts as the start-up's: it must come this way.
+    if (waitThroughTheTable(loaderLockTaken) != WAIT_OBJECT_0 || waitsNoted != 1)
+        ExitProcess(3);
+    startingThread = GetCurrentThreadId();
 }
 
 // Once the start-up is over, later waits are no longer the start-up's.
