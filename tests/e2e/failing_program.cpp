@@ -145,12 +145,16 @@ void MAIN() {
 
 } // namespace
 
+// Below the lines that the tests name (failing_program_lines.h), which it must not move.
+#include "failing_program_startup.h"
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);
     addHeldBoxFailures(failures);
     std::map<std::string, failing::Prepared> preparations;
     failing::addPreparations(preparations);
     addPreparedFailures(preparations);
+    addStartupFailures(failures, preparations, commandLine);
     std::string mode = commandLine;
     beforeMainWindow = mode == misuseBeforeMainWindow || mode == heapHeldBeforeMainWindow;
     if (auto prepared = preparations.find(mode); prepared != preparations.end()) {

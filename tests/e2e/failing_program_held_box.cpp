@@ -1,7 +1,7 @@
 #include "failing_program_held_box.h"
 
 #include "call_levels.h"
-#include "import_patch.h"
+#include "failing_program_imports.h"
 #include "msgstop.h"
 
 #include <string>
@@ -138,8 +138,8 @@ void NO_HOOK_HEAP_TAKEN(std::source_location from) {
     heapTaken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!heapTaken)
         ExitProcess(3);
-    replaceImport("user32.dll", "SetWindowsHookExA",
-                  reinterpret_cast<void*>(noHookButTheHeapTaken));
+    failing::replaceImport("user32.dll", "SetWindowsHookExA",
+                           reinterpret_cast<void*>(noHookButTheHeapTaken));
     failing::writeToNowhere();
 }
 
