@@ -101,13 +101,12 @@ void OVERFLOW_UNREADABLE(std::source_location from) {
 // answered.
 HWND mainWindow = nullptr;
 HWND openButton = nullptr;
+HANDLE clickerWaits = nullptr;
 HANDLE clickNow = nullptr;
 HANDLE clickAnswered = nullptr;
 std::atomic<bool> clicked{false};
 // How long the clicking thread waits for its answer.
 constexpr UINT clickAnswerMs = 2000;
-
-HANDLE clickerWaits = nullptr;
 
 DWORD WINAPI clickOpen(void*) {
     SetEvent(clickerWaits);
@@ -129,15 +128,19 @@ void handleSentMessagesUntil(HANDLE done) {
 }
 
 LRESULT CALLBACK clickAsItIsDisabled(int code, WPARAM wParam, LPARAM lParam) {
+    if (code != HC_ACTION)
+        return CallNextHookEx(nullptr, code, wParam, lParam);
     const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && sent.hwnd == mainWindow && sent.message == WM_CANCELMODE &&
-        !clicked.exchange(true)) {
+    if (sent.hwnd == mainWindow && sent.message == WM_CANCELMODE && !clicked.exchange(true)) {
         // Disabled already, the window would drop the click anyway: the test would show nothing.
         if (!IsWindowEnabled(mainWindow))
             ExitProcess(3);
         SetEvent(clickNow);
         handleSentMessagesUntil(clickAnswered);
     }
+    // The box made before the click: the moment was missed, and the test would show nothing.
+    if (sent.message == WM_INITDIALOG && !clicked)
+        ExitProcess(3);
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
