@@ -177,7 +177,7 @@ TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
 
 const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
 
-// The beginning of the text of a megabyte that "longmessage" fails with.
+// The beginning of the text, longer than the memory set aside, that "longmessage" fails with.
 const std::string longText = [] {
     std::string text;
     while (text.size() < 4096)
@@ -217,6 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The record of the failure faults while it is made: the entry records that fault.
         FailureKind{"whatfaults", "Error WIN32/3221225477  Access violation: read", "FAULTY_WHAT"},
         FailureKind{"manylevels", "Error C++/1  Very deep down", "VERY_DEEP", "", 1000},
+        // A what() that asks for more than is left, then makes and drops large texts in turn,
+        // while another thread keeps the C runtime's heap.
+        FailureKind{"whatallocates", "Error C++/1  Made when asked", "WHAT_ALLOCATES"},
+        // A click sent to the main window while its thread makes the report and the window still
+        // reads as enabled: its action, which opens a window, is not run.
+        FailureKind{"clickinreport", accessViolation, "CLICK_IN_REPORT"},
         FailureKind{"hungwindow", accessViolation, ""},
         FailureKind{"answersthenfails", accessViolation, "FAIL_ON_WORKER"}),
     [](const auto& info) { return std::string(info.param.mode); });

@@ -6,6 +6,7 @@
 #include "failing_program_callbacks.h"
 #include "gui.h"
 #include "msgstop.h"
+#include "report_memory.h"
 
 #include <atomic>
 #include <cfloat>
@@ -353,9 +354,9 @@ void UNREADABLE_LEVEL(std::source_location from) {
     failing::writeToNowhere();
 }
 
-// A C++ exception whose record would not fit in the memory set aside: its text is a megabyte
-// long, or it leaves thousands of levels. Another thread takes the C runtime's heap while it
-// unwinds, after the exception is made and before the report begins, and keeps it.
+// A C++ exception whose record would not fit in the memory set aside: its text is longer than
+// all of that memory, or it leaves thousands of levels. Another thread takes the C runtime's heap
+// while it unwinds, after the exception is made and before the report begins, and keeps it.
 struct KeepTheRuntimesHeapOnTheWayOut {
     KeepTheRuntimesHeapOnTheWayOut() = default;
     KeepTheRuntimesHeapOnTheWayOut(const KeepTheRuntimesHeapOnTheWayOut&) = delete;
@@ -363,9 +364,9 @@ struct KeepTheRuntimesHeapOnTheWayOut {
     ~KeepTheRuntimesHeapOnTheWayOut() { waitUntilTheLockIsTaken(holdTheRuntimesHeapAndSleep); }
 };
 
-std::string textOfAMegabyte() {
+std::string textLongerThanTheReportMemory() {
     std::string text;
-    while (text.size() < std::size_t{1} << 20)
+    while (text.size() <= toolkit::reportMemorySize)
         text += "long text ";
     return text;
 }
@@ -373,7 +374,7 @@ std::string textOfAMegabyte() {
 void LONG_MESSAGE(std::source_location from) {
     Procedure level("LONG_MESSAGE", from);
     // Nothing left to free on the way out, while the heap is kept.
-    const std::runtime_error failure(textOfAMegabyte());
+    const std::runtime_error failure(textLongerThanTheReportMemory());
     KeepTheRuntimesHeapOnTheWayOut keep;
     throw failure;
 }
@@ -675,6 +676,10 @@ void keepTheNextThreadFromRunning() {
     // This thread's first level first: what it sets up on its first touch may need the lock.
     { Procedure first("FIRST"); }
     waitUntilTheLockIsTaken(suspendTheNextThread);
+}
+
+void keepTheRuntimesHeap() {
+    waitUntilTheLockIsTaken(holdTheRuntimesHeapAndSleep);
 }
 
 void addPreparedFailures(std::map<std::string, failing::Prepared>& preparations) {

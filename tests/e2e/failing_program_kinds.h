@@ -3,6 +3,7 @@
 #pragma once
 
 #include "failing_program_callbacks.h"
+#include "failing_program_report_path.h"
 
 #include <map>
 #include <source_location>
@@ -24,3 +25,6 @@ inline constexpr char heapHeldBeforeMainWindow[] = "heapheldfirst";
 // suspended before its routine runs. Then the report fails before its text ("unreadable").
 inline constexpr char watchSuspended[] = "watchsuspended";
 void keepTheNextThreadFromRunning();
+// Another thread takes the C runtime's heap, which malloc and operator new draw on, and keeps it
+// until the process ends; returns once it has.
+void keepTheRuntimesHeap();

@@ -10,8 +10,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr std::size_t reportMemorySize = std::size_t{2} << 20;
-
 std::byte* reportMemory = nullptr;
 // Only the reporting thread allocates and frees here.
 std::size_t reportMemoryUsed = 0;

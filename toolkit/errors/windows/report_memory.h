@@ -4,7 +4,12 @@
 // calls (the file, the message box) allocate still comes from the process heap.
 #pragma once
 
+#include <cstddef>
+
 namespace toolkit {
+
+// How much is set aside, committed at start-up; the tests of the report's path ask beyond it.
+inline constexpr std::size_t reportMemorySize = std::size_t{2} << 20;
 
 // Once, at start-up.
 void setAsideReportMemory();
