@@ -43,6 +43,7 @@ struct Report {
     // Made at start-up, only to wake the watch: where they could not be made it looks by itself.
     HANDLE begun = nullptr;        // manual reset: the report was claimed
     HANDLE wakeTheWatch = nullptr; // auto reset: the last words are wanted
+    HANDLE watchRuns = nullptr;    // manual reset: the watch's thread has begun to run
 };
 
 Report report;
@@ -97,6 +98,8 @@ DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
 
 DWORD WINAPI watch(void*) {
     report.watchThread = GetCurrentThreadId();
+    if (report.watchRuns)
+        SetEvent(report.watchRuns);
     while (!report.reporter)
         pause(report.begun, report.begun ? INFINITE : lookEveryMs);
     for (;;) {
@@ -201,6 +204,7 @@ void prepareFatalReports(StackOverflowReport onStackOverflow) {
     stackOverflowReport = onStackOverflow;
     report.begun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     report.wakeTheWatch = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    report.watchRuns = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     setAsideSpareStack();
     prepareStopMessage();
     startTheReportWatch();
@@ -221,7 +225,11 @@ void startTheReportWatch() {
     // Until its thread has started, a lock held by another (the heap's, the loader's) would keep
     // the watch from ever running: no failure is handled before it is there. A watch that has not
     // run by then is asked for nothing until it runs.
-    constexpr ULONGLONG startMs = 1000;
+    constexpr DWORD startMs = 1000;
+    if (report.watchRuns) {
+        WaitForSingleObject(report.watchRuns, startMs);
+        return;
+    }
     for (const ULONGLONG since = GetTickCount64();
          !report.watchThread && GetTickCount64() - since < startMs;)
         Sleep(1);
