@@ -1,6 +1,7 @@
 #include "error_report_checks.h"
 
 #include "failing_program_lines.h"
+#include "report_times.h"
 
 #include <algorithm>
 #include <atomic>
@@ -212,6 +213,14 @@ std::optional<std::string> expectOneReport(const Process& process, const Scratch
     EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
               logHeader() + entryOf(message, *stopText));
     return stopText;
+}
+
+const Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
+
+void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {
+    EXPECT_EQ(program.process.waitExit(watchBound), 0u);
+    const std::string log = readFile(folder.log()).value_or("");
+    EXPECT_TRUE(log.empty() || (log.starts_with(logHeader()) && log.ends_with("<HR>\r\n"))) << log;
 }
 
 ForeignWindow::ForeignWindow()

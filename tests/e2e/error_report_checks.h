@@ -96,6 +96,14 @@ std::optional<std::string> expectOneReport(const Process& process, const Scratch
                                            const std::string& message, const std::string& failing,
                                            const std::string& orAlone = {});
 
+// How long a report may take to end where it cannot be completed: the watch's patience, and a
+// margin for a busy machine.
+extern const Millis watchBound;
+// A report that cannot be completed: no stop message needed, but the end with exit code 0
+// within the watch's bound, and no part of an entry in the log (absent, or the header and whole
+// entries, each ending with its rule).
+void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder);
+
 // A window of the test's own, made the active one: the program's windows are in the background.
 class ForeignWindow {
   public:

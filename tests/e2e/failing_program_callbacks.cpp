@@ -191,6 +191,27 @@ int recurse(int depth) {
 
 } // namespace
 
+HANDLE startThread(LPTHREAD_START_ROUTINE routine, const void* param) {
+    HANDLE thread = CreateThread(nullptr, 0, routine, const_cast<void*>(param), 0, nullptr);
+    if (!thread)
+        ExitProcess(3);
+    return thread;
+}
+
+ULONG_PTR lockTheLoader() {
+    // LdrLockLoaderLock(flags, disposition, cookie)
+    auto lock = exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll", "LdrLockLoaderLock");
+    ULONG_PTR cookie = 0;
+    if (lock(0, nullptr, &cookie) != 0)
+        ExitProcess(3);
+    return cookie;
+}
+
+void unlockTheLoader(ULONG_PTR cookie) {
+    // LdrUnlockLoaderLock(flags, cookie)
+    exported<LONG(NTAPI*)(ULONG, ULONG_PTR)>("ntdll.dll", "LdrUnlockLoaderLock")(0, cookie);
+}
+
 void overflowTheStack() {
     recurse(0);
 }

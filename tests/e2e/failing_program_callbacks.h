@@ -42,6 +42,14 @@ template <class Routine> Routine exported(const char* dll, const char* name) {
     return reinterpret_cast<Routine>(reinterpret_cast<void*>(routine));
 }
 
+// A thread of the program's own, started; without it the test cannot go on (exit code 3).
+HANDLE startThread(LPTHREAD_START_ROUTINE routine, const void* param = nullptr);
+
+// The loader lock, which a new thread needs before its routine runs: taken (exit code 3 where
+// it cannot be), with the cookie that gives it back.
+ULONG_PTR lockTheLoader();
+void unlockTheLoader(ULONG_PTR cookie);
+
 // Writes to an address where no memory is mapped: an access violation, write.
 void writeToNowhere();
 // Recurses until the thread's stack runs out.

@@ -42,13 +42,7 @@ PureBase::PureBase() {
 
 namespace {
 
-// A thread of the program's own; without it the test cannot go on.
-HANDLE startThread(LPTHREAD_START_ROUTINE routine, const void* param = nullptr) {
-    HANDLE thread = CreateThread(nullptr, 0, routine, const_cast<void*>(param), 0, nullptr);
-    if (!thread)
-        ExitProcess(3);
-    return thread;
-}
+using failing::startThread;
 
 void ILLEGAL_INSTRUCTION(std::source_location from) {
     Procedure level("ILLEGAL_INSTRUCTION", from);
@@ -199,12 +193,7 @@ DWORD WINAPI holdTheRuntimesHeapAndSleep(void*) {
 }
 
 DWORD WINAPI holdTheLoaderLockAndSleep(void*) {
-    // LdrLockLoaderLock(flags, disposition, cookie)
-    auto lock = failing::exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll",
-                                                                           "LdrLockLoaderLock");
-    ULONG_PTR cookie = 0;
-    if (lock(0, nullptr, &cookie) != 0)
-        ExitProcess(3);
+    failing::lockTheLoader();
     SetEvent(lockTaken);
     Sleep(INFINITE);
     return 0;
@@ -646,13 +635,7 @@ std::set<DWORD> threadsOfThisProcess() {
 // needs before its routine runs, it is found and suspended, then the lock is let go.
 DWORD WINAPI suspendTheNextThread(void*) {
     const std::set<DWORD> before = threadsOfThisProcess();
-    auto lock = failing::exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll",
-                                                                           "LdrLockLoaderLock");
-    auto unlock =
-        failing::exported<LONG(NTAPI*)(ULONG, ULONG_PTR)>("ntdll.dll", "LdrUnlockLoaderLock");
-    ULONG_PTR cookie = 0;
-    if (lock(0, nullptr, &cookie) != 0)
-        ExitProcess(3);
+    const ULONG_PTR cookie = failing::lockTheLoader();
     SetEvent(lockTaken);
     for (int tries = 0; tries < 1000; ++tries) {
         for (DWORD id : threadsOfThisProcess()) {
@@ -662,7 +645,7 @@ DWORD WINAPI suspendTheNextThread(void*) {
             if (!thread || SuspendThread(thread) == static_cast<DWORD>(-1))
                 ExitProcess(3);
             CloseHandle(thread);
-            unlock(0, cookie);
+            failing::unlockTheLoader(cookie);
             return 0;
         }
         Sleep(10);

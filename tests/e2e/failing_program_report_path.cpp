@@ -18,12 +18,9 @@
 
 namespace {
 
-// A thread of the program's own; without it the test cannot go on.
+// A thread of the program's own, which runs until the process ends.
 void startThread(LPTHREAD_START_ROUTINE routine) {
-    HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
-    if (!thread)
-        ExitProcess(3);
-    CloseHandle(thread);
+    CloseHandle(failing::startThread(routine));
 }
 
 HANDLE madeEvent() {

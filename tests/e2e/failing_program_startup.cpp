@@ -94,17 +94,10 @@ __attribute__((noipa)) DWORD waitThroughTheTable(HANDLE object) {
 }
 
 DWORD WINAPI keepTheLoaderLockUntilTheStartUpWaits(void*) {
-    // LdrLockLoaderLock(flags, disposition, cookie), LdrUnlockLoaderLock(flags, cookie)
-    auto lock = failing::exported<LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*)>("ntdll.dll",
-                                                                           "LdrLockLoaderLock");
-    auto unlock =
-        failing::exported<LONG(NTAPI*)(ULONG, ULONG_PTR)>("ntdll.dll", "LdrUnlockLoaderLock");
-    ULONG_PTR cookie = 0;
-    if (lock(0, nullptr, &cookie) != 0)
-        ExitProcess(3);
+    const ULONG_PTR cookie = failing::lockTheLoader();
     SetEvent(loaderLockTaken);
     waitFor(startUpWaits, INFINITE);
-    unlock(0, cookie);
+    failing::unlockTheLoader(cookie);
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include "error_report_checks.h"
 #include "failing_program_callbacks.h"
 #include "failing_program_held_box.h"
-#include "report_times.h"
 
 #include <gtest/gtest.h>
 
@@ -153,16 +152,6 @@ TEST(AfterOk, AFailureEndsAtOnce) {
 // A report that cannot be completed: no stop message, but the end within about 10 s, and no
 // part of an entry in the log.
 class BlockedReports : public testing::TestWithParam<const char*> {};
-
-// The end within the watch's patience and a margin for a busy machine.
-constexpr Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
-
-void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {
-    EXPECT_EQ(program.process.waitExit(watchBound), 0u);
-    // Absent, or the header and whole entries, each ending with its rule.
-    const std::string log = readFile(folder.log()).value_or("");
-    EXPECT_TRUE(log.empty() || (log.starts_with(logHeader()) && log.ends_with("<HR>\r\n"))) << log;
-}
 
 TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
     ScratchFolder folder;

@@ -9,15 +9,6 @@ using namespace e2e;
 
 namespace {
 
-// A report that cannot be completed ends with exit code 0 within the watch's 10 s and a margin,
-// leaving no part of an entry in the log.
-void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {
-    EXPECT_EQ(program.process.waitExit(15s), 0u);
-    // Absent, or the header and whole entries, each ending with its rule.
-    const std::string log = readFile(folder.log()).value_or("");
-    EXPECT_TRUE(log.empty() || (log.starts_with(logHeader()) && log.ends_with("<HR>\r\n"))) << log;
-}
-
 // Started, and its button clicked once it is idle where the failure comes from the click.
 struct Blocked {
     const char* mode;
