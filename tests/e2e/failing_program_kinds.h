@@ -22,3 +22,7 @@ inline constexpr char heapHeldBeforeMainWindow[] = "heapheldfirst";
 // suspended before its routine runs. Then the report fails before its text ("unreadable").
 inline constexpr char watchSuspended[] = "watchsuspended";
 void keepTheNextThreadFromRunning();
+// After start-up: the thread suspended is the watch; its id goes to this file of the current
+// folder.
+inline constexpr char suspendedWatchFile[] = "suspended-watch.txt";
+void makeSureTheWatchWasSuspended();
