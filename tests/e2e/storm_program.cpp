@@ -252,12 +252,14 @@ bool aMessageBoxIsUp() {
     return found != nullptr;
 }
 
-// Never fails: once the stop message is up, takes the process heap's lock and keeps it, through
-// the OK and the end.
+// Never fails: once the stop message is up and drawn, takes the process heap's lock and keeps it,
+// through the OK and the end. Its OK comes later (500 ms after the judge first sees it).
 DWORD WINAPI lockOnceTheMessageShows(void*) {
+    constexpr DWORD upAndDrawnMs = 200;
     waitForTheStorm();
     while (!aMessageBoxIsUp())
         Sleep(1);
+    Sleep(upAndDrawnMs);
     if (!HeapLock(GetProcessHeap()))
         ExitProcess(3);
     Sleep(INFINITE);
