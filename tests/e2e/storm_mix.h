@@ -47,7 +47,8 @@ enum class ThreadState {
     recursionPending, // a posted message whose handler recurses without bound
     lockAfterMessage, // a thread that never fails takes the process heap's lock once the stop
                       // message shows, and keeps it through the OK
-    failsUnderItsBox, // a timer of the failing thread's window fails while its box is up
+    failsUnderItsBox, // a timer of the failing thread's window fails while its box is up, in the
+                      // storm's `ownKind`
 };
 
 struct Storm {
@@ -55,7 +56,8 @@ struct Storm {
     std::vector<FailingThread> failing; // 2 to 16
     std::vector<LockHolder> holders;    // 0 to 4
     ThreadState state;
-    FailureKind ownKind; // the main thread's failure, where its state has it fail
+    FailureKind ownKind; // the main thread's failure, where its state has it fail; the failure
+                         // under the box
 };
 
 // The title of the program's own MSGSTOP box in a storm: the judge tells it from the report's.

@@ -53,11 +53,14 @@ constexpr UINT_PTR failUnderTheBox = 1;
 constexpr UINT underTheBoxMs = 300;
 WNDPROC staticProcedure = nullptr;
 
+[[noreturn]] void fail(FailureKind kind);
+
+// The failure under the box is of the storm's own kind, as the main thread's is.
 LRESULT CALLBACK pendingProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == recurseWithoutBound)
         failing::overflowTheStack();
     if (message == WM_TIMER && wParam == failUnderTheBox)
-        failing::writeToNowhere();
+        fail(theStorm.ownKind);
     return CallWindowProcA(staticProcedure, hwnd, message, wParam, lParam);
 }
 
