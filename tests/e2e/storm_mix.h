@@ -60,6 +60,10 @@ struct Storm {
                          // under the box
 };
 
+// How long the judge leaves a stop message up before its OK, at the least: time for a second one
+// to show beside it, and for the heap's lock to be taken under it.
+inline constexpr unsigned stopMessageKeptMs = 500;
+
 // The title of the program's own MSGSTOP box in a storm: the judge tells it from the report's.
 inline constexpr char msgstopTitle[] = "Storm";
 

@@ -256,9 +256,9 @@ bool aMessageBoxIsUp() {
 }
 
 // Never fails: once the stop message is up and drawn, takes the process heap's lock and keeps it,
-// through the OK and the end. Its OK comes later (500 ms after the judge first sees it).
+// through the OK, which comes later, and the end.
 DWORD WINAPI lockOnceTheMessageShows(void*) {
-    constexpr DWORD upAndDrawnMs = 200;
+    constexpr DWORD upAndDrawnMs = storm::stopMessageKeptMs * 2 / 5;
     waitForTheStorm();
     while (!aMessageBoxIsUp())
         Sleep(1);

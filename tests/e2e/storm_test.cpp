@@ -55,8 +55,7 @@ constexpr Millis messageTime = 3s;
 // no stop message shows.
 constexpr Millis endTime = 10s + 5s;
 constexpr Millis hangTime = 40s; // far beyond any end the rules allow
-// How long a stop message stays up before its OK: time for a second one to show beside it.
-constexpr Millis stopMessageKept = 500ms;
+constexpr Millis stopMessageKept{storm::stopMessageKeptMs};
 constexpr Millis pollEvery = 5ms;
 
 struct Outcome {
