@@ -218,6 +218,11 @@ HWND waitForWindow(const Process& process, std::string_view title, Millis timeou
                           [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
 }
 
+HWND waitForWindowKept(const Process& process, std::string_view title, Millis timeout) {
+    return waitForVisible([&] { return topLevelWindows(process.pid()); },
+                          [&](HWND hwnd) { return keptText(hwnd) == title; }, timeout);
+}
+
 HWND waitForAnyWindow(std::string_view title, Millis timeout) {
     return waitForVisible([] { return topLevelWindows(); },
                           [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
@@ -246,6 +251,12 @@ template <class Char, class Send> std::basic_string<Char> windowText(HWND hwnd, 
 
 std::string text(HWND hwnd) {
     return windowText<char>(hwnd, SendMessageTimeoutA);
+}
+
+std::string keptText(HWND hwnd) {
+    std::string text(65536, '\0');
+    text.resize(std::max(0, GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
 std::string className(HWND hwnd) {

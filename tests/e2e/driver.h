@@ -81,6 +81,11 @@ HWND waitForAnyWindow(std::string_view title, Millis timeout = 10s);
 HWND waitForWindowOfClass(const Process& process, std::string_view className, Millis timeout = 10s);
 
 std::string text(HWND hwnd); // WM_GETTEXT, which works across processes
+// The text that the system keeps for another process's window, read without a message: a thread
+// of the program that answers none cannot hold the test up.
+std::string keptText(HWND hwnd);
+// As waitForWindow, by the title that the system keeps.
+HWND waitForWindowKept(const Process& process, std::string_view title, Millis timeout = 10s);
 std::string className(HWND hwnd);
 HWND child(HWND parent, std::string_view className, std::string_view text = {});
 std::vector<HWND> children(HWND parent);

@@ -147,6 +147,7 @@ void MAIN() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);
+    addHeldBoxFailures(failures);
     std::map<std::string, failing::Prepared> preparations;
     failing::addPreparations(preparations);
     addPreparedFailures(preparations);

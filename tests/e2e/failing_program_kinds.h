@@ -12,6 +12,8 @@ using Failure = void (*)(std::source_location from);
 
 // Each under its command-line name.
 void addFailureKinds(std::map<std::string, Failure>& failures);
+// Those where the stop message must hold (failing_program_held_box.cpp).
+void addHeldBoxFailures(std::map<std::string, Failure>& failures);
 // The failures that need a preparation before the main window's loop runs.
 void addPreparedFailures(std::map<std::string, failing::Prepared>& preparations);
 // The misuse that fails before the main window is defined.

@@ -3,7 +3,9 @@
 // cannot be completed, and the stop message's hold on the program's windows.
 #include "error_report_checks.h"
 #include "failing_program_callbacks.h"
+#include "failing_program_held_box.h"
 #include "failing_program_kinds.h"
+#include "report_times.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +155,11 @@ TEST(AfterOk, AFailureEndsAtOnce) {
 // part of an entry in the log.
 class BlockedReports : public testing::TestWithParam<const char*> {};
 
+// The end within the watch's patience and a margin for a busy machine.
+constexpr Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
+
 void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {
-    EXPECT_EQ(program.process.waitExit(15s), 0u);
+    EXPECT_EQ(program.process.waitExit(watchBound), 0u);
     // Absent, or the header and whole entries, each ending with its rule.
     const std::string log = readFile(folder.log()).value_or("");
     EXPECT_TRUE(log.empty() || (log.starts_with(logHeader()) && log.ends_with("<HR>\r\n"))) << log;
@@ -276,5 +281,124 @@ INSTANTIATE_TEST_SUITE_P(Shown, StopMessage,
                          testing::Values(Stopped{"threadfails", false}, Stopped{"background", true},
                                          Stopped{"stackoverflow", false}),
                          [](const auto& info) { return std::string(info.param.mode); });
+
+// Whatever the failing thread's queue, windows and stack hold, the stop message stays until its
+// OK, and the OK ends the process.
+struct Held {
+    const char* name;
+    const char* mode;
+    std::string message;
+    std::string failing;
+    // What the test does once the button is pressed, before it looks for the stop message.
+    void (*meanwhile)(const FailingProgram& program) = nullptr;
+};
+
+void PrintTo(const Held& held, std::ostream* os) {
+    *os << held.name;
+}
+
+void postQuit(const FailingProgram& program) {
+    ASSERT_TRUE(
+        PostThreadMessageA(GetWindowThreadProcessId(program.window, nullptr), WM_QUIT, 0, 0));
+}
+
+class HeldStopMessage : public testing::TestWithParam<Held> {};
+
+TEST_P(HeldStopMessage, StaysUntilItsOk) {
+    ScratchFolder folder;
+    FailingProgram program(GetParam().mode, folder.windowsPath());
+    program.pressButton();
+    if (GetParam().meanwhile)
+        GetParam().meanwhile(program);
+    expectOneReport(program.process, folder, GetParam().message, GetParam().failing);
+}
+
+const std::string stackOverflow = "Error WIN32/3221225725  Stack overflow";
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, HeldStopMessage,
+    testing::Values(
+        // As a tool that ends programs politely posts it: behind the click, and under the box.
+        Held{"quit_behind_the_click", "access", accessViolation, "ACCESS_VIOLATION", postQuit},
+        Held{"quit_under_the_box", "access", accessViolation, "ACCESS_VIOLATION",
+             [](const FailingProgram& program) {
+                 ASSERT_TRUE(waitForWindowOfClass(program.process, "#32770"));
+                 postQuit(program);
+                 Sleep(500);
+             }},
+        // The handler of a message that waits for the stop message's loop recurses without end.
+        Held{"recursion_waits", "recursionwaits", accessViolation, "RECURSION_WAITS"},
+        Held{"recursion_waits_on_the_spare_stack", "recursionwaitsoverflow", stackOverflow,
+             "RECURSION_WAITS_OVERFLOW"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Found by the title that the system keeps: the thread of the program's own box answers no
+// message once it has failed.
+HWND programError(const FailingProgram& program) {
+    return waitForWindowKept(program.process, "Program Error");
+}
+
+// The program's own message box is up when the report begins: the report shows its own stop
+// message, never that box in its place, and the box takes no input under it.
+TEST(OwnMessageBox, AReportThatFailsShowsTheLastWordsNotTheOwnBox) {
+    ScratchFolder folder;
+    FailingProgram program("ownboxthenreportfails", folder.windowsPath());
+    program.pressButton();
+    HWND box = programError(program);
+    ASSERT_TRUE(box) << "no stop message";
+    EXPECT_EQ(keptText(GetDlgItem(box, 0xFFFF)),
+              "The program has failed, and the failure could not be reported.");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(), 0u);
+}
+
+TEST(OwnMessageBox, TakesNoInputUnderTheStopMessage) {
+    ScratchFolder folder;
+    FailingProgram program("ownboxthreadfails", folder.windowsPath());
+    program.pressButton();
+    HWND own = waitForWindowKept(program.process, ownBoxTitle);
+    ASSERT_TRUE(own) << "the program's own box did not show";
+    HWND box = programError(program);
+    ASSERT_TRUE(box) << "no stop message";
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(own); }, 2s))
+        << "the program's own box takes input under the stop message";
+    EXPECT_TRUE(IsWindowVisible(box) && IsWindowEnabled(box));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(), 0u);
+    const std::string log = readFile(folder.log()).value_or("");
+    EXPECT_NE(log.find(accessViolation), std::string::npos) << log;
+}
+
+// Once the stop message is up a thread that never fails takes the process heap's lock; the OK
+// still ends the process, within the watch's bound.
+TEST(TheWatch, BoundsTheEndAfterOk) {
+    ScratchFolder folder;
+    FailingProgram program("heaptakenunderthebox", folder.windowsPath());
+    program.pressButton();
+    HWND box = programError(program);
+    ASSERT_TRUE(box) << "no stop message; the program "
+                     << (program.process.running()
+                             ? "runs"
+                             : "ended with " + std::to_string(*program.process.waitExit()));
+    const std::string process = std::to_string(program.process.pid());
+    HANDLE take = OpenEventA(EVENT_MODIFY_STATE, FALSE, (takeTheHeapEventPrefix + process).c_str());
+    HANDLE taken = OpenEventA(SYNCHRONIZE, FALSE, (heapTakenEventPrefix + process).c_str());
+    ASSERT_TRUE(take && taken);
+    SetEvent(take);
+    EXPECT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0) << "the heap was not taken";
+    CloseHandle(taken);
+    CloseHandle(take);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(watchBound), 0u);
+}
+
+// The stop message's hook cannot be set, and the box that comes next cannot be made while a
+// thread that never fails keeps the process heap: the watch ends the process all the same.
+TEST(TheWatch, BoundsAStopMessageWithoutItsHook) {
+    ScratchFolder folder;
+    FailingProgram program("nohookheaptaken", folder.windowsPath());
+    program.pressButton();
+    expectEndWithoutPartialEntry(program, folder);
+}
 
 } // namespace

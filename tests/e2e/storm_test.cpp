@@ -9,6 +9,7 @@
 // FENNORIA_STORM_PARALLEL (4) at a time; FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times)
 // and shows all that was seen of it.
 #include "error_report_checks.h"
+#include "report_times.h"
 #include "storm_mix.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ constexpr std::array<const char*, rules> ruleNames{"one whole entry, the stop me
 constexpr Millis messageTime = 3s;
 // The watch's patience, and a margin for a busy machine: after the OK, or from the storm on where
 // no stop message shows.
-constexpr Millis endTime = 10s + 5s;
+constexpr Millis endTime = Millis{toolkit::reportPatienceMs} + 5s;
 constexpr Millis hangTime = 40s; // far beyond any end the rules allow
 constexpr Millis stopMessageKept{storm::stopMessageKeptMs};
 constexpr Millis pollEvery = 5ms;
@@ -77,14 +78,6 @@ int setting(const char* name, int byDefault) {
 
 std::string ms(Millis time) {
     return std::to_string(time.count()) + " ms";
-}
-
-// A window's text as the system keeps it: for another process's window no message is sent, so
-// that a thread of the program that hangs cannot hang the judge.
-std::string keptText(HWND hwnd) {
-    std::string text(65536, '\0');
-    text.resize(std::max(0, GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
 }
 
 // The visible message boxes of the process but the program's own MSGSTOP box.

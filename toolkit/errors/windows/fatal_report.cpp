@@ -2,6 +2,7 @@
 
 #include "exception_guard.h"
 #include "report_memory.h"
+#include "report_times.h"
 #include "spare_stack.h"
 #include "stop_message.h"
 
@@ -12,55 +13,80 @@ namespace toolkit {
 
 namespace {
 
-// The thread making the report, or none yet.
-std::atomic<DWORD> reporter{0};
-std::atomic<const char*> readyStopText{nullptr};
-// When the report must have its stop message on screen (GetTickCount64), or 0 before it began.
-std::atomic<ULONGLONG> reportDeadline{0};
-constexpr ULONGLONG reportPatienceMs = 10000;
+// The one report of the process, as its threads and its watch see it. Each field is read and
+// written without a lock and without the heap: the threads that touch it may have failed
+// anywhere, holding anything (docs/failure-path.md).
+struct Report {
+    // The thread making the report; 0 until the first failure claims it.
+    std::atomic<DWORD> reporter{0};
+    // By when the stop message must be on screen (GetTickCount64); 0 until the claim has set it.
+    std::atomic<ULONGLONG> deadline{0};
+    // The reporting thread has begun to make its report.
+    std::atomic<bool> underWay{false};
+    // The reporting thread is making the record of its failure: a failure of its own meanwhile
+    // is recorded in that record's place, once.
+    std::atomic<bool> recordUnderWay{false};
+    std::atomic<bool> recordFailed{false};
+    // The stop message's text once it is known, shown in its place should the report fail.
+    std::atomic<const char*> stopText{nullptr};
+    // The stop message on screen, and the thread that shows it; none before it is shown.
+    std::atomic<HWND> box{nullptr};
+    std::atomic<DWORD> boxThread{0};
+    // When the stop message's thread was last seen running its loop; 0 until it is on screen.
+    std::atomic<ULONGLONG> lastBeat{0};
+    // Its OK was pressed: the process ends.
+    std::atomic<bool> dismissed{false};
+    // The watch, once its thread runs (it sets this itself); the thread of the last words.
+    std::atomic<DWORD> watchThread{0};
+    std::atomic<DWORD> lastWordsThread{0};
+    std::atomic<bool> lastWordsWanted{false};
+    // Made at start-up, only to wake the watch: where they could not be made it looks by itself.
+    HANDLE begun = nullptr;        // manual reset: the report was claimed
+    HANDLE wakeTheWatch = nullptr; // auto reset: the last words are wanted
+};
 
-// Made at start-up, so that nothing of a report's watch needs the heap or a lock.
-HANDLE reportBegun = nullptr;      // manual reset
-HANDLE stopShown = nullptr;        // manual reset
-HANDLE lastWordsWanted = nullptr;  // auto reset
-HANDLE watchRunning = nullptr;     // manual reset
-std::atomic<DWORD> watchThread{0}; // set by the watch itself once it runs
-std::atomic<DWORD> lastWordsThread{0};
-std::atomic<bool> dismissed{false};
-std::atomic<bool> reportUnderWay{false}; // the reporting thread has begun to make its report
-// The reporting thread is making the record of its failure: a failure of its own meanwhile is
-// recorded in that record's place, once.
-std::atomic<bool> recordUnderWay{false};
-std::atomic<bool> recordFailed{false};
+Report report;
 
 StackOverflowReport stackOverflowReport = nullptr;
 
 constexpr char fixedStopText[] = "The program has failed, and the failure could not be reported.";
+// How often a watching thread looks at the report.
+constexpr DWORD lookEveryMs = 50;
 
-DWORD msUntilDeadline() {
-    const ULONGLONG deadline = reportDeadline.load();
-    if (deadline == 0)
-        return static_cast<DWORD>(reportPatienceMs); // the report is only just beginning
-    const ULONGLONG now = GetTickCount64();
-    return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+// Waits for the event, where there is one, for at most the time; else simply that time.
+void pause(HANDLE event, DWORD ms) {
+    if (!event || WaitForSingleObject(event, ms) == WAIT_FAILED)
+        Sleep(ms);
+}
+
+// The watch's rule: ends the process once its OK was pressed, where the stop message is not on
+// screen by the deadline, or where its thread has not come back to its loop for the report's
+// patience (blocked, as in a box's teardown that waits for a lock). Nothing here needs the heap
+// or a lock.
+void endWhereTheReportCannotGoOn() {
+    if (report.dismissed)
+        endAtOnce();
+    const ULONGLONG beat = report.lastBeat;
+    const ULONGLONG deadline = report.deadline;
+    const ULONGLONG now = GetTickCount64(); // after the beat: never before it
+    if (beat != 0 ? now - beat >= reportPatienceMs : deadline != 0 && now >= deadline)
+        endAtOnce();
 }
 
 // A thread that has failed while another reports, or that cannot make its report itself, waits
-// here for the end. It watches the report too: with no stop message on screen in time, the
-// report is blocked, and the process ends. Nothing here needs the heap or a lock.
+// here for the end, and watches the report meanwhile as the watch does.
 [[noreturn]] void waitForTheEnd() {
-    if (WaitForSingleObject(stopShown, msUntilDeadline()) == WAIT_TIMEOUT)
-        endAtOnce();
-    // The stop message stays until its OK, however long.
-    for (;;)
-        Sleep(INFINITE);
+    for (;;) {
+        endWhereTheReportCannotGoOn();
+        Sleep(lookEveryMs);
+    }
 }
 
 // The stop message of a report that could not be finished: no owner, since the window's thread
 // is the one that failed.
 [[noreturn]] void showLastWords() {
-    lastWordsThread = GetCurrentThreadId();
-    const char* text = readyStopText.load();
+    report.lastWordsThread = GetCurrentThreadId();
+    const char* text = report.stopText.load();
     showStopMessage(nullptr, text ? text : fixedStopText);
     endAtOnce();
 }
@@ -70,50 +96,35 @@ DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
 }
 
 DWORD WINAPI watch(void*) {
-    watchThread = GetCurrentThreadId();
-    SetEvent(watchRunning);
-    WaitForSingleObject(reportBegun, INFINITE);
-    const HANDLE wanted[] = {stopShown, lastWordsWanted};
-    switch (WaitForMultipleObjects(2, wanted, FALSE, msUntilDeadline())) {
-    case WAIT_OBJECT_0:
-        for (;;)
-            Sleep(INFINITE);
-    case WAIT_OBJECT_0 + 1:
-        showLastWords();
-    default:
-        endAtOnce();
+    report.watchThread = GetCurrentThreadId();
+    while (!report.reporter)
+        pause(report.begun, report.begun ? INFINITE : lookEveryMs);
+    for (;;) {
+        endWhereTheReportCannotGoOn();
+        if (report.lastWordsWanted.exchange(false))
+            showLastWords();
+        pause(report.wakeTheWatch, lookEveryMs);
     }
 }
 
-BOOL CALLBACK takeStopMessage(HWND hwnd, LPARAM found) {
-    if (isMessageBox(hwnd)) {
-        *reinterpret_cast<HWND*>(found) = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The stop message that this thread has made already, shown or about to be shown.
+// The stop message that this thread shows already, once it is on screen: never another message
+// box of the thread, nor one still being made.
 HWND stopMessageOfThisThread() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), takeStopMessage, reinterpret_cast<LPARAM>(&found));
-    return found;
+    return report.boxThread == GetCurrentThreadId() ? report.box.load() : nullptr;
 }
 
 // Runs the stop message on in place of its own loop, which the failure left, until it is
 // dismissed; no other window of the thread gets a message meanwhile.
 [[noreturn]] void keepShowing(HWND box) {
-    ShowWindow(box, SW_SHOWNORMAL);
-    stopMessageIsOnScreen();
     while (IsWindow(box) && IsWindowVisible(box)) {
+        stopMessageBeats();
         MSG msg;
         while (PeekMessageA(&msg, box, 0, 0, PM_REMOVE))
             if (!IsDialogMessageA(box, &msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
-        constexpr DWORD recheckMs = 50;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, recheckMs, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, lookEveryMs, QS_ALLINPUT);
     }
     endAtOnce();
 }
@@ -121,20 +132,23 @@ HWND stopMessageOfThisThread() {
 // The last words, shown by another thread than the reporting one, which can do no more: the
 // watch where it runs, or else a thread made for them.
 [[noreturn]] void lastWordsElsewhere() {
-    if (watchThread)
-        SetEvent(lastWordsWanted);
-    else if (HANDLE thread =
-                 CreateThread(nullptr, 0, lastWordsOnThreadOfItsOwn, nullptr, 0, nullptr))
+    if (report.watchThread) {
+        report.lastWordsWanted = true;
+        if (report.wakeTheWatch)
+            SetEvent(report.wakeTheWatch);
+    } else if (HANDLE thread =
+                   CreateThread(nullptr, 0, lastWordsOnThreadOfItsOwn, nullptr, 0, nullptr)) {
         CloseHandle(thread);
-    else
+    } else {
         endAtOnce();
+    }
     waitForTheEnd();
 }
 
-// A failure inside the report: the stop message, once it is there, stays the report's only
+// A failure inside the report: the stop message, once it is on screen, stays the report's only
 // one; before that, another thread shows it (or a fixed text).
 [[noreturn]] void finishElsewhere() {
-    if (dismissed)
+    if (report.dismissed)
         endAtOnce();
     if (HWND box = stopMessageOfThisThread())
         keepShowing(box);
@@ -155,39 +169,38 @@ void reportOnTheSpareStack() {
 void claimTheReport() {
     const DWORD me = GetCurrentThreadId();
     DWORD first = 0;
-    if (reporter.compare_exchange_strong(first, me)) {
-        reportDeadline = GetTickCount64() + reportPatienceMs;
-        SetEvent(reportBegun);
+    if (report.reporter.compare_exchange_strong(first, me)) {
+        report.deadline = GetTickCount64() + reportPatienceMs;
+        if (report.begun)
+            SetEvent(report.begun);
         allocateForTheReportOnThisThread();
         return;
     }
     // The thread that shows the last stop message can do nothing more for the report.
-    if (me == lastWordsThread)
+    if (me == report.lastWordsThread)
         endAtOnce();
     if (first != me)
         waitForTheEnd();
     // The record of the first failure failed as it was made: this failure's record takes its
     // place, once; the report goes on as claimed (docs/failure-path.md).
-    if (recordUnderWay && !recordFailed.exchange(true))
+    if (report.recordUnderWay && !report.recordFailed.exchange(true))
         return;
     finishElsewhere();
 }
 
 void theRecordIsBeingMade(bool underWay) {
-    recordUnderWay = underWay;
+    report.recordUnderWay = underWay;
 }
 
 void FatalReport::stopTextIsReady(const char* text) {
-    readyStopText = text;
+    report.stopText = text;
 }
 
 void prepareFatalReports(StackOverflowReport onStackOverflow) {
     setAsideReportMemory();
     stackOverflowReport = onStackOverflow;
-    reportBegun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    stopShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    lastWordsWanted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    watchRunning = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    report.begun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    report.wakeTheWatch = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     setAsideSpareStack();
     prepareStopMessage();
     startTheReportWatch();
@@ -195,7 +208,7 @@ void prepareFatalReports(StackOverflowReport onStackOverflow) {
 
 void startTheReportWatch() {
     static std::atomic<bool> made{false};
-    if (made || !reportBegun || !stopShown || !lastWordsWanted || !watchRunning)
+    if (made)
         return;
     // Stack enough for the stop message it may have to show.
     constexpr SIZE_T watchStack = 256 * 1024;
@@ -208,17 +221,19 @@ void startTheReportWatch() {
     // Until its thread has started, a lock held by another (the heap's, the loader's) would keep
     // the watch from ever running: no failure is handled before it is there. A watch that has not
     // run by then is asked for nothing until it runs.
-    constexpr DWORD startMs = 1000;
-    WaitForSingleObject(watchRunning, startMs);
+    constexpr ULONGLONG startMs = 1000;
+    for (const ULONGLONG since = GetTickCount64();
+         !report.watchThread && GetTickCount64() - since < startMs;)
+        Sleep(1);
 }
 
-void endWithReport(const FatalReport& report) {
+void endWithReport(const FatalReport& fatal) {
     // Claimed on the way in already, unless this is a failure inside the report.
-    if (reporter != GetCurrentThreadId() || reportUnderWay)
+    if (report.reporter != GetCurrentThreadId() || report.underWay)
         claimTheReport();
-    reportUnderWay = true;
+    report.underWay = true;
     // A failure inside the report comes back through claimTheReport.
-    guarded([&report] { report.make(); });
+    guarded([&fatal] { fatal.make(); });
     endAtOnce();
 }
 
@@ -226,14 +241,17 @@ void endWithStackOverflowReport() {
     // The same thread goes on on the other stack: its call levels, its windows, its report.
     goOnOnTheSpareStack(reportOnTheSpareStack);
     // The spare stack is taken: another thread's stack ran out first, or this thread's ran out
-    // again inside its report.
-    if (reporter == GetCurrentThreadId())
+    // again inside its report. With its stop message on screen, no stack is left to run it on.
+    if (report.reporter == GetCurrentThreadId()) {
+        if (stopMessageOfThisThread())
+            endAtOnce();
         lastWordsElsewhere();
+    }
     waitForTheEnd();
 }
 
 bool reportIsMadeOnThisThread() {
-    return reporter == GetCurrentThreadId();
+    return report.reporter == GetCurrentThreadId();
 }
 
 void endAtOnce() {
@@ -241,12 +259,18 @@ void endAtOnce() {
     ExitProcess(0);
 }
 
-void stopMessageIsOnScreen() {
-    SetEvent(stopShown);
+void stopMessageIsOnScreen(HWND box) {
+    report.lastBeat = GetTickCount64();
+    report.boxThread = GetCurrentThreadId();
+    report.box = box;
+}
+
+void stopMessageBeats() {
+    report.lastBeat = GetTickCount64();
 }
 
 void stopMessageIsDismissed() {
-    dismissed = true;
+    report.dismissed = true;
 }
 
 } // namespace toolkit

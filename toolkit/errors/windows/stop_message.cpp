@@ -1,7 +1,10 @@
 #include "stop_message.h"
 
 #include "fatal_report.h"
+#include "report_times.h"
 
+#include <atomic>
+#include <iterator>
 #include <string_view>
 
 namespace toolkit {
@@ -17,6 +20,8 @@ constexpr UINT answerMs = 200;
 
 // Registered at start-up, so that the report needs no call for it; 0 where that failed.
 UINT disableYourWindows = 0;
+// How the toolkit's windows answer it, which no other window's procedure does.
+constexpr LRESULT disabledAsAsked = 0x46544B;
 
 BOOL CALLBACK disable(HWND hwnd, LPARAM) {
     if (IsWindowEnabled(hwnd))
@@ -24,33 +29,126 @@ BOOL CALLBACK disable(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
-BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM) {
+// The threads of the process that are done with: each answered for its windows, or did not
+// answer in time, and is not asked again.
+struct ThreadsDone {
+    DWORD ids[64];
+    std::size_t count = 0;
+    bool contain(DWORD thread) const {
+        for (std::size_t i = 0; i < count; ++i)
+            if (ids[i] == thread)
+                return true;
+        return false;
+    }
+    void add(DWORD thread) {
+        if (count < std::size(ids))
+            ids[count++] = thread;
+    }
+};
+
+// Every window of another thread until that thread is done with: any of them may be the
+// toolkit's, which answers for the thread, enabled or not (a thread whose windows are disabled
+// under its own message box still shows that box enabled).
+BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM done) {
     DWORD process = 0;
     const DWORD thread = GetWindowThreadProcessId(hwnd, &process);
-    if (process == GetCurrentProcessId() && thread != GetCurrentThreadId() &&
-        IsWindowEnabled(hwnd) && disableYourWindows)
-        SendMessageTimeoutA(hwnd, disableYourWindows, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, answerMs,
-                            nullptr);
+    auto& threads = *reinterpret_cast<ThreadsDone*>(done);
+    if (process != GetCurrentProcessId() || thread == GetCurrentThreadId() || !disableYourWindows ||
+        threads.contain(thread))
+        return TRUE;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(hwnd, disableYourWindows, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                             answerMs, &answer) ||
+        answer == static_cast<DWORD_PTR>(disabledAsAsked))
+        threads.add(thread);
     return TRUE;
 }
 
-// The box is the one dialog that this thread shows, and then hides, while the hook is set; the
-// tooltips of the program's windows come and go meanwhile.
+// The threads that show a stop message: the reporting one, and the one that shows the last
+// words for it. Each knows its own box from the box's creation on.
+struct Showing {
+    std::atomic<DWORD> thread{0};
+    std::atomic<HWND> box{nullptr};
+    std::atomic<UINT_PTR> beat{0}; // the timer of its beat
+};
+
+Showing showing[2];
+
+Showing* showingOnThisThread() {
+    const DWORD me = GetCurrentThreadId();
+    for (Showing& s : showing)
+        if (s.thread == me)
+            return &s;
+    return nullptr;
+}
+
+Showing* showOnThisThread() {
+    if (Showing* mine = showingOnThisThread())
+        return mine;
+    for (Showing& s : showing) {
+        DWORD none = 0;
+        if (s.thread.compare_exchange_strong(none, GetCurrentThreadId()))
+            return &s;
+    }
+    return nullptr;
+}
+
+// The box is the one dialog that this thread makes while its hook is set: the program's own
+// message boxes, made before, are never taken for it.
 LRESULT CALLBACK watchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION) {
+    Showing* mine = showingOnThisThread();
+    if (code == HC_ACTION && mine) {
         const auto& sent = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        HWND box = mine->box;
+        if (sent.message == WM_CREATE && !box && isMessageBox(sent.hwnd))
+            mine->box = sent.hwnd;
         const bool moved =
             sent.message == WM_WINDOWPOSCHANGING || sent.message == WM_WINDOWPOSCHANGED;
         const UINT flags = moved ? reinterpret_cast<const WINDOWPOS*>(sent.lParam)->flags : 0;
-        if ((flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && isMessageBox(sent.hwnd)) {
+        if (box && sent.hwnd == box) {
             if (sent.message == WM_WINDOWPOSCHANGED && (flags & SWP_SHOWWINDOW))
-                stopMessageIsOnScreen();
+                stopMessageIsOnScreen(box);
             // Its OK: what the hiding sets off (the owner's activation) is not reported again.
             if (flags & SWP_HIDEWINDOW)
                 stopMessageIsDismissed();
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK beat(HWND, UINT, UINT_PTR, DWORD) {
+    stopMessageBeats();
+}
+
+// A window that its class draws, as the toolkit's and the system's controls are: none of the
+// program's own procedures runs for it.
+bool drawnByItsClass(HWND hwnd) {
+    return IsWindowUnicode(hwnd) ? static_cast<ULONG_PTR>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) ==
+                                       GetClassLongPtrW(hwnd, GCLP_WNDPROC)
+                                 : static_cast<ULONG_PTR>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC)) ==
+                                       GetClassLongPtrA(hwnd, GCLP_WNDPROC);
+}
+
+// While this thread shows the stop message, whatever loop runs on it hands out the box's own
+// messages and the beat alone: a quit in the queue would end the box's loop, and what else waits
+// there (a posted message, a timer) may fail again or recurse without end on what is left of the
+// stack. The program's windows are still drawn, where their classes draw them.
+LRESULT CALLBACK onlyTheStopMessage(int code, WPARAM removed, LPARAM lParam) {
+    Showing* mine = showingOnThisThread();
+    if (code == HC_ACTION && mine) {
+        MSG& msg = *reinterpret_cast<MSG*>(lParam);
+        HWND box = mine->box;
+        const bool itsOwn = box && msg.hwnd && (msg.hwnd == box || IsChild(box, msg.hwnd));
+        // By its timer: the system may hand the timer's routine over as a handle of its own.
+        const bool itsBeat = msg.message == WM_TIMER && !msg.hwnd && msg.wParam == mine->beat;
+        const bool drawn = msg.message == WM_PAINT && msg.hwnd && drawnByItsClass(msg.hwnd);
+        if (!itsOwn && !itsBeat && !drawn) {
+            if (msg.message == WM_PAINT && msg.hwnd)
+                ValidateRect(msg.hwnd, nullptr); // else it comes back at once, for ever
+            msg = MSG{};
+        }
+    }
+    return CallNextHookEx(nullptr, code, removed, lParam);
 }
 
 } // namespace
@@ -63,8 +161,9 @@ bool isAskedToDisableItsWindows(UINT message) {
     return disableYourWindows && message == disableYourWindows;
 }
 
-void disableThisThreadsWindows() {
+LRESULT disableThisThreadsWindows() {
     EnumThreadWindows(GetCurrentThreadId(), disable, 0);
+    return disabledAsAsked;
 }
 
 bool isMessageBox(HWND hwnd) {
@@ -77,10 +176,18 @@ void showStopMessage(HWND owner, const char* text) {
     // the program's windows enabled under it. This thread's first: while another thread's are
     // disabled, this one handles the messages sent to it, and its own windows must run no action.
     disableThisThreadsWindows();
-    EnumWindows(askToDisableIfOthers, 0);
-    // Not unhooked: the process ends when the box is dismissed.
-    if (!SetWindowsHookExA(WH_CALLWNDPROCRET, watchForTheBox, nullptr, GetCurrentThreadId()))
-        stopMessageIsOnScreen(); // the watch cannot see it: it must not end the process under it
+    ThreadsDone done;
+    EnumWindows(askToDisableIfOthers, reinterpret_cast<LPARAM>(&done));
+    // Neither unhooked nor killed: the process ends when the box is dismissed. Without the hooks
+    // the watch learns of the box from its beat alone, and the box's loop hands out all it gets.
+    Showing* mine = showOnThisThread();
+    const UINT_PTR timer = SetTimer(nullptr, 0, stopMessageBeatMs, beat);
+    if (mine) {
+        mine->beat = timer;
+        const DWORD me = GetCurrentThreadId();
+        SetWindowsHookExA(WH_CALLWNDPROCRET, watchForTheBox, nullptr, me);
+        SetWindowsHookExA(WH_GETMESSAGE, onlyTheStopMessage, nullptr, me);
+    }
     MessageBoxA(owner, text, "Program Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
 }
 

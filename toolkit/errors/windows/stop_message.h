@@ -13,7 +13,8 @@ void showStopMessage(HWND owner, const char* text);
 void prepareStopMessage();
 // The toolkit's windows answer that message on their own thread, where it is this one.
 bool isAskedToDisableItsWindows(UINT message);
-void disableThisThreadsWindows();
+// Disables them; the answer to that message.
+LRESULT disableThisThreadsWindows();
 // Whether the window is a message box (the dialog class "#32770").
 bool isMessageBox(HWND hwnd);
 

@@ -46,10 +46,8 @@ void onActivate(Window& window, WPARAM wParam) {
 
 LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // Another thread's report, about to show its stop message: every window of this thread.
-    if (isAskedToDisableItsWindows(message)) {
-        disableThisThreadsWindows();
-        return 0;
-    }
+    if (isAskedToDisableItsWindows(message))
+        return disableThisThreadsWindows();
     Window* window = windowTable().find(hwnd);
     if (!window)
         return DefWindowProcW(hwnd, message, wParam, lParam);

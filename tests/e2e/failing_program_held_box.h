@@ -1,0 +1,14 @@
+// The failing program's ways to fail where the stop message must hold against what the failing
+// thread's queue, windows and stack hold: a quit waiting in the queue, a message waiting whose
+// handler recurses without end, the program's own message box up, a lock taken once the stop
+// message is up, a stop message whose hook cannot be set.
+#pragma once
+
+#include "failing_program_kinds.h"
+
+// The title of the program's own message box in these modes, as the tests look for it.
+inline constexpr char ownBoxTitle[] = "Toter Schl\xFCssel";
+// The events by which the test asks the program to take the heap under the stop message, and
+// the program says it has, each followed by the process id.
+inline constexpr char takeTheHeapEventPrefix[] = "FennoriaTestTakeTheHeap-";
+inline constexpr char heapTakenEventPrefix[] = "FennoriaTestHeapTaken-";
