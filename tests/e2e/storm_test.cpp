@@ -91,15 +91,17 @@ std::vector<HWND> messageBoxes(const Process& process) {
 }
 
 // The log holds its header and one whole entry, that of the stop message read; where a lock
-// that the report needs is kept, it may also be absent or the header alone (the process ended
-// before its entry). A stop text without call lines is its message alone, on its first line.
+// that the report needs is kept, it may also be absent, empty or the header alone (the process
+// ended before its entry). A stop text without call lines is its message alone, on its first line.
 void judgeTheLog(const ScratchFolder& folder, const std::string& stopText, bool entryNeeded,
                  Outcome& outcome) {
     const std::optional<std::string> file = readFile(folder.log());
     const std::string log = maskDateAndTime(file.value_or(""));
-    if (!file || log == logHeader()) {
+    if (log.empty() || log == logHeader()) {
         if (entryNeeded)
-            outcome.breaks(oneWholeEntry, file ? "the header alone" : "no log");
+            outcome.breaks(oneWholeEntry, !file         ? "no log"
+                                          : log.empty() ? "an empty log"
+                                                        : "the header alone");
         return;
     }
     static const std::regex wholeEntry(
