@@ -1,7 +1,6 @@
 #include "error_report_checks.h"
 
 #include "failing_program_lines.h"
-#include "report_times.h"
 
 #include <algorithm>
 #include <atomic>
@@ -214,8 +213,6 @@ std::optional<std::string> expectOneReport(const Process& process, const Scratch
               logHeader() + entryOf(message, *stopText));
     return stopText;
 }
-
-const Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
 
 void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {
     EXPECT_EQ(program.process.waitExit(watchBound), 0u);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver.h"
+#include "report_times.h"
 
 #include <optional>
 #include <string>
@@ -98,7 +99,7 @@ std::optional<std::string> expectOneReport(const Process& process, const Scratch
 
 // How long a report may take to end where it cannot be completed: the watch's patience, and a
 // margin for a busy machine.
-extern const Millis watchBound;
+inline constexpr Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
 // A report that cannot be completed: no stop message needed, but the end with exit code 0
 // within the watch's bound, and no part of an entry in the log (absent, or the header and whole
 // entries, each ending with its rule).

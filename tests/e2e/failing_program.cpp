@@ -162,7 +162,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         preparation = prepared->second.prepare;
         mode = prepared->second.failure;
     }
-    if (mode == watchSuspended) {
+    const bool suspendsTheWatch = mode == watchSuspended;
+    if (suspendsTheWatch) {
         keepTheNextThreadFromRunning();
         mode = "unreadable";
     }
@@ -171,6 +172,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         return 2;
     failure = chosen->second;
     ERRORSYS();
+    if (suspendsTheWatch)
+        makeSureTheWatchWasSuspended();
     toolkit::atDispatchBoundary([] { MAIN(); });
     return 0;
 }

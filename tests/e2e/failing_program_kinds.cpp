@@ -631,21 +631,41 @@ std::set<DWORD> threadsOfThisProcess() {
     return threads;
 }
 
+// The thread suspended before it ran, and the routine it was made for, once known.
+HANDLE threadSuspended = nullptr;
+DWORD suspendedThread = 0;
+void* suspendedRoutine = nullptr;
+std::set<DWORD> threadsBefore;
+
+void* startRoutineOf(HANDLE thread) {
+    // NtQueryInformationThread(thread, ThreadQuerySetWin32StartAddress, …)
+    constexpr ULONG startAddress = 9;
+    auto query = failing::exported<LONG(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*)>(
+        "ntdll.dll", "NtQueryInformationThread");
+    void* routine = nullptr;
+    if (query(thread, startAddress, &routine, sizeof routine, nullptr) != 0)
+        ExitProcess(3);
+    return routine;
+}
+
 // The next thread that the process makes never runs: under the loader lock, which a new thread
 // needs before its routine runs, it is found and suspended, then the lock is let go.
 DWORD WINAPI suspendTheNextThread(void*) {
-    const std::set<DWORD> before = threadsOfThisProcess();
+    threadsBefore = threadsOfThisProcess();
     const ULONG_PTR cookie = failing::lockTheLoader();
     SetEvent(lockTaken);
     for (int tries = 0; tries < 1000; ++tries) {
         for (DWORD id : threadsOfThisProcess()) {
-            if (before.contains(id))
+            if (threadsBefore.contains(id))
                 continue;
-            HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, id);
+            HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_QUERY_INFORMATION, FALSE, id);
             if (!thread || SuspendThread(thread) == static_cast<DWORD>(-1))
                 ExitProcess(3);
+            suspendedThread = id;
+            suspendedRoutine = startRoutineOf(thread);
             CloseHandle(thread);
             failing::unlockTheLoader(cookie);
+            SetEvent(threadSuspended);
             return 0;
         }
         Sleep(10);
@@ -658,11 +678,43 @@ DWORD WINAPI suspendTheNextThread(void*) {
 void keepTheNextThreadFromRunning() {
     // This thread's first level first: what it sets up on its first touch may need the lock.
     { Procedure first("FIRST"); }
+    threadSuspended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!threadSuspended)
+        ExitProcess(3);
     waitUntilTheLockIsTaken(suspendTheNextThread);
 }
 
 void keepTheRuntimesHeap() {
     waitUntilTheLockIsTaken(holdTheRuntimesHeapAndSleep);
+}
+
+void makeSureTheWatchWasSuspended() {
+    if (WaitForSingleObject(threadSuspended, 5000) != WAIT_OBJECT_0)
+        ExitProcess(3);
+    // The one thread that start-up made, and a routine of the program's own: the watch, the only
+    // thread that the toolkit makes there.
+    std::set<DWORD> made = threadsOfThisProcess();
+    std::erase_if(made, [](DWORD id) { return threadsBefore.contains(id); });
+    HMODULE module = nullptr;
+    if (made.size() != 1 || !made.contains(suspendedThread) ||
+        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCSTR>(suspendedRoutine), &module) ||
+        module != GetModuleHandleA(nullptr))
+        ExitProcess(3);
+    // For the test, which checks that another thread shows the last words.
+    const std::string id = std::to_string(suspendedThread);
+    HANDLE file = CreateFileA(suspendedWatchFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool saved =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, id.data(), static_cast<DWORD>(id.size()), &written, nullptr) &&
+        written == id.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!saved)
+        ExitProcess(3);
 }
 
 void addPreparedFailures(std::map<std::string, failing::Prepared>& preparations) {

@@ -28,3 +28,7 @@ void keepTheNextThreadFromRunning();
 // Another thread takes the C runtime's heap, which malloc and operator new draw on, and keeps it
 // until the process ends; returns once it has.
 void keepTheRuntimesHeap();
+// After start-up: the thread suspended is the watch; its id goes to this file of the current
+// folder.
+inline constexpr char suspendedWatchFile[] = "suspended-watch.txt";
+void makeSureTheWatchWasSuspended();

@@ -4,6 +4,7 @@
 #include "error_report_checks.h"
 #include "failing_program_callbacks.h"
 #include "failing_program_held_box.h"
+#include "failing_program_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -188,12 +189,20 @@ TEST(BlockedReports, ClickedBeforeTheFirstIdleTheWatchEndsIt) {
 }
 
 // The watch's thread was made but never ran: the report that fails before its stop message's
-// text is there shows the last words on a thread of its own, not through the absent watch.
+// text is there shows the last words on a thread of its own, not through the absent watch. The
+// program makes sure that the thread it suspended is the watch, and names it.
 TEST(BlockedReports, AWatchThatNeverRanIsNotAskedForTheLastWords) {
     ScratchFolder folder;
-    FailingProgram program("watchsuspended", folder.windowsPath());
+    FailingProgram program(watchSuspended, folder.windowsPath());
     ASSERT_EQ(WaitForInputIdle(program.process.handle(), 10000), 0u);
+    const auto watch = readFile(folder.windowsPath() + "\\" + suspendedWatchFile);
+    ASSERT_TRUE(watch) << "the program did not name the watch it suspended";
     program.pressButton();
+    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ASSERT_TRUE(box);
+    const DWORD shownBy = GetWindowThreadProcessId(box, nullptr);
+    EXPECT_NE(std::to_string(shownBy), *watch) << "shown by the watch";
+    EXPECT_NE(shownBy, program.process.threadId()) << "shown by the failing thread";
     const auto stopText = expectOnlyStopMessageAndExit(
         program.process, "The program has failed, and the failure could not be reported.");
     EXPECT_TRUE(stopText);

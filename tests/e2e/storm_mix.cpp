@@ -30,6 +30,13 @@ constexpr std::array kinds{FailureKind::accessViolation, FailureKind::threadExce
                            FailureKind::abort,           FailureKind::stackOverflow,
                            FailureKind::heapCorruption,  FailureKind::sentToWindow};
 constexpr std::array locks{Lock::processHeap, Lock::runtimeHeap, Lock::loader};
+constexpr std::array states{
+    ThreadState::plain,           ThreadState::quitPending,      ThreadState::msgstopUp,
+    ThreadState::modalLoop,       ThreadState::recursionPending, ThreadState::lockAfterMessage,
+    ThreadState::failsUnderItsBox};
+// The kinds in which the main thread fails in its own action.
+constexpr std::array ownKinds{FailureKind::accessViolation, FailureKind::threadException,
+                              FailureKind::abort, FailureKind::stackOverflow};
 
 // A holder that keeps its lock costs the watch's 10 s where the report needs that lock: one in
 // eight holders keeps, so that about one storm in eight waits for the watch.
@@ -53,6 +60,26 @@ const char* nameOf(FailureKind kind) {
     return "?";
 }
 
+const char* nameOf(ThreadState state) {
+    switch (state) {
+    case ThreadState::plain:
+        return "plain";
+    case ThreadState::quitPending:
+        return "quitpending";
+    case ThreadState::msgstopUp:
+        return "msgstopup";
+    case ThreadState::modalLoop:
+        return "modalloop";
+    case ThreadState::recursionPending:
+        return "recursionpending";
+    case ThreadState::lockAfterMessage:
+        return "lockaftermessage";
+    case ThreadState::failsUnderItsBox:
+        return "failsunderitsbox";
+    }
+    return "?";
+}
+
 const char* nameOf(Lock lock) {
     switch (lock) {
     case Lock::processHeap:
@@ -69,7 +96,11 @@ const char* nameOf(Lock lock) {
 
 Storm stormOf(std::uint32_t seed) {
     Numbers numbers(seed);
-    Storm storm{.seed = seed, .failing = {}, .holders = {}};
+    Storm storm{.seed = seed,
+                .failing = {},
+                .holders = {},
+                .state = ThreadState::plain,
+                .ownKind = FailureKind::accessViolation};
     const unsigned failing = 2 + numbers.below(15);
     for (unsigned i = 0; i < failing; ++i)
         storm.failing.push_back(
@@ -85,7 +116,30 @@ Storm stormOf(std::uint32_t seed) {
     FailureKind& first = storm.failing.front().kind;
     if (someKeeps && (first == FailureKind::threadException || first == FailureKind::sentToWindow))
         first = FailureKind::accessViolation;
+    // Drawn after the rest, so that the axes before it kept their seeds.
+    storm.state = states[numbers.below(states.size())];
+    storm.ownKind = ownKinds[numbers.below(ownKinds.size())];
+    if (someKeeps && storm.ownKind == FailureKind::threadException)
+        storm.ownKind = FailureKind::accessViolation;
+    // Under MSGSTOP's box the main thread fails only in a message that the box's loop handles.
+    if (storm.state == ThreadState::msgstopUp &&
+        std::ranges::none_of(storm.failing, [](const FailingThread& thread) {
+            return thread.kind == FailureKind::sentToWindow;
+        }))
+        storm.failing.back().kind = FailureKind::sentToWindow;
     return storm;
+}
+
+bool mainThreadFails(const Storm& storm) {
+    switch (storm.state) {
+    case ThreadState::quitPending:
+    case ThreadState::modalLoop:
+    case ThreadState::recursionPending:
+    case ThreadState::failsUnderItsBox:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool keepsALockTheReportNeeds(const Storm& storm) {
@@ -101,6 +155,9 @@ std::string describe(const Storm& storm) {
     line += " |";
     for (const LockHolder& holder : storm.holders)
         line += std::string(" ") + nameOf(holder.lock) + (holder.keeps ? "(keeps)" : "(takes)");
+    line += std::string(" | ") + nameOf(storm.state);
+    if (mainThreadFails(storm))
+        line += std::string(" main:") + nameOf(storm.ownKind);
     return line;
 }
 

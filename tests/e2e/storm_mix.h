@@ -1,7 +1,8 @@
 // What a storm of failures is made of, chosen from its seed: the threads that fail at the same
-// moment, each in one of the suite's kinds of failure, and the threads beside them that never
-// fail and take a lock that a report may meet. The storm program and its driver both derive the
-// storm from the seed here, so that the driver knows what it judges.
+// moment, each in one of the suite's kinds of failure, the threads beside them that never fail
+// and take a lock that a report may meet, and the state in which the failing threads fail. The
+// storm program and its driver both derive the storm from the seed here, so that the driver knows
+// what it judges.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +37,38 @@ struct LockHolder {
     bool keeps; // takes the lock and keeps it; otherwise takes and releases it, again and again
 };
 
+// What the failing threads have pending or open as they fail, which the report meets in its stop
+// message's loop. Where the main thread's state matters, it fails too, in the storm's `ownKind`.
+enum class ThreadState {
+    plain,
+    quitPending,      // a WM_QUIT in the queue: the driver's behind the click, each thread's own
+    msgstopUp,        // the program's MSGSTOP box up on the main thread, a sent failure under it
+    modalLoop,        // the main thread fails inside a modal window's nested loop
+    recursionPending, // a posted message whose handler recurses without bound
+    lockAfterMessage, // a thread that never fails takes the process heap's lock once the stop
+                      // message shows, and keeps it through the OK
+    failsUnderItsBox, // a timer of the failing thread's window fails while its box is up, in the
+                      // storm's `ownKind`
+};
+
 struct Storm {
     std::uint32_t seed;
     std::vector<FailingThread> failing; // 2 to 16
     std::vector<LockHolder> holders;    // 0 to 4
+    ThreadState state;
+    FailureKind ownKind; // the main thread's failure, where its state has it fail; the failure
+                         // under the box
 };
+
+// How long the judge leaves a stop message up before its OK, at the least: time for a second one
+// to show beside it, and for the heap's lock to be taken under it.
+inline constexpr unsigned stopMessageKeptMs = 500;
+
+// The title of the program's own MSGSTOP box in a storm: the judge tells it from the report's.
+inline constexpr char msgstopTitle[] = "Storm";
+
+// Whether the main thread fails too, in the storm's state.
+bool mainThreadFails(const Storm& storm);
 
 Storm stormOf(std::uint32_t seed);
 

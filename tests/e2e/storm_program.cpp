@@ -1,11 +1,12 @@
 // A program that sets off a storm of failures when its one button is pressed: the threads of the
 // storm that its command line's seed chooses (storm_mix.h) fail at the same moment, beside
-// threads that take locks and never fail. Its window title names the storm. It starts up as the
-// real program does, so that its report has a watch.
+// threads that take locks and never fail, each in the storm's state. Its window title names the
+// storm. It starts up as the real program does, so that its report has a watch.
 #include "call_levels.h"
 #include "dispatch_guard.h"
 #include "failing_program_callbacks.h"
 #include "gui.h"
+#include "msgstop.h"
 #include "scoped_win.h"
 #include "startup.h"
 #include "storm_mix.h"
@@ -14,12 +15,14 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <windows.h>
 
 namespace {
 
 using storm::FailureKind;
 using storm::Lock;
+using storm::ThreadState;
 using ScopedHandle = toolkit::ScopedFile;
 
 storm::Storm theStorm;
@@ -29,10 +32,76 @@ ScopedHandle go; // manual reset: lets every thread go at once
 
 HWND mainWindow = nullptr;
 HWND faultButton = nullptr;
+DWORD mainThread = 0;
 
 void waitForTheStorm() {
     if (!ReleaseSemaphore(ready.get(), 1, nullptr) ||
         WaitForSingleObject(go.get(), INFINITE) != WAIT_OBJECT_0)
+        ExitProcess(3);
+}
+
+void letTheStormGo() {
+    if (!SetEvent(go.get()))
+        ExitProcess(3);
+}
+
+// The pending messages of a failing thread go to a message-only window of its own, which the
+// report does not ask to disable its windows: a thread that waits for the end answers nothing.
+constexpr UINT recurseWithoutBound = WM_APP + 20;
+constexpr UINT_PTR failUnderTheBox = 1;
+// Long enough for the report's stop message to be up before the timer fails.
+constexpr UINT underTheBoxMs = 300;
+WNDPROC staticProcedure = nullptr;
+
+[[noreturn]] void fail(FailureKind kind);
+
+// The failure under the box is of the storm's own kind, as the main thread's is.
+LRESULT CALLBACK pendingProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == recurseWithoutBound)
+        failing::overflowTheStack();
+    if (message == WM_TIMER && wParam == failUnderTheBox)
+        fail(theStorm.ownKind);
+    return CallWindowProcA(staticProcedure, hwnd, message, wParam, lParam);
+}
+
+// Made before the storm: the thread's queue, and where its state needs one, its window,
+// subclassed. The process ends with the storm, which takes them.
+HWND prepareTheState() {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    if (theStorm.state != ThreadState::recursionPending &&
+        theStorm.state != ThreadState::failsUnderItsBox)
+        return nullptr;
+    HWND hwnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    const auto previous =
+        hwnd ? SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pendingProcedure))
+             : 0;
+    if (!previous)
+        ExitProcess(3);
+    staticProcedure = reinterpret_cast<WNDPROC>(previous);
+    return hwnd;
+}
+
+// Just before the thread fails: what its report's stop message will meet. The main thread's quit
+// is the driver's, posted behind the click.
+void armTheState(HWND window) {
+    bool armed = true;
+    switch (theStorm.state) {
+    case ThreadState::quitPending:
+        if (GetCurrentThreadId() != mainThread)
+            armed = PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, 0, 0);
+        break;
+    case ThreadState::recursionPending:
+        armed = PostMessageA(window, recurseWithoutBound, 0, 0);
+        break;
+    case ThreadState::failsUnderItsBox:
+        armed = SetTimer(window, failUnderTheBox, underTheBoxMs, nullptr) != 0;
+        break;
+    default:
+        break;
+    }
+    if (!armed)
         ExitProcess(3);
 }
 
@@ -87,13 +156,25 @@ const char* levelOf(FailureKind kind) {
 // Not noexcept: the C++ exception of its kind leaves it.
 DWORD WINAPI failInTheStorm(void* param) {
     const auto& thread = *static_cast<const storm::FailingThread*>(param);
+    HWND window = prepareTheState();
     if (!thread.hasLevels) {
         waitForTheStorm();
+        armTheState(window);
         fail(thread.kind);
     }
     Procedure level(levelOf(thread.kind));
     waitForTheStorm();
+    armTheState(window);
     fail(thread.kind);
+}
+
+// The main thread's own failure, in its state, at the storm's moment.
+[[noreturn]] void letGoAndFailHereToo() {
+    HWND window = prepareTheState();
+    Procedure level(levelOf(theStorm.ownKind));
+    armTheState(window);
+    letTheStormGo();
+    fail(theStorm.ownKind);
 }
 
 // Takes the lock, and gives it back through the routine returned.
@@ -156,11 +237,93 @@ void startThread(LPTHREAD_START_ROUTINE routine, const void* param) {
         ExitProcess(3);
 }
 
-// Starts every thread of the storm, waits until each is ready, then lets them all go, and returns
-// to the message loop, where the sent failures reach the main window.
+BOOL CALLBACK takeMessageBox(HWND hwnd, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    char name[8];
+    if (process == GetCurrentProcessId() && IsWindowVisible(hwnd) &&
+        GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool aMessageBoxIsUp() {
+    HWND found = nullptr;
+    EnumWindows(takeMessageBox, reinterpret_cast<LPARAM>(&found));
+    return found != nullptr;
+}
+
+// Never fails: once the stop message is up and drawn, takes the process heap's lock and keeps it,
+// through the OK, which comes later, and the end.
+DWORD WINAPI lockOnceTheMessageShows(void*) {
+    constexpr DWORD upAndDrawnMs = storm::stopMessageKeptMs * 2 / 5;
+    waitForTheStorm();
+    while (!aMessageBoxIsUp())
+        Sleep(1);
+    Sleep(upAndDrawnMs);
+    if (!HeapLock(GetProcessHeap()))
+        ExitProcess(3);
+    Sleep(INFINITE);
+    return 0;
+}
+
+void CALLBACK letGoFromTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    letTheStormGo();
+}
+
+// The storm goes under MSGSTOP's box, from its loop, once it is up: the main window's sent
+// failures come through that loop.
+void letGoUnderMsgstop() {
+    constexpr UINT boxUpMs = 50;
+    if (!SetTimer(nullptr, 0, boxUpMs, letGoFromTheBox))
+        ExitProcess(3);
+    MSGSTOP("The storm is under way.", storm::msgstopTitle);
+}
+
+BOOL CALLBACK takeWindow(HWND hwnd, LPARAM found) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+
+constexpr char modalTitle[] = "Storm window";
+
+BOOL CALLBACK takeModal(HWND hwnd, LPARAM found) {
+    char title[32];
+    if (GetWindowTextA(hwnd, title, sizeof title) > 0 && std::string_view(title) == modalTitle) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A modal window, defined and activated as the report window is; its button, clicked from its
+// own nested loop, lets the storm go and fails.
+void failInAModalLoop() {
+    DEFINEMODALWINDOW(
+        {.name = "Win_2", .title = modalTitle, .col = 80, .row = 80, .width = 300, .height = 100});
+    DEFINEBUTTON({.name = "Button_Inside", .col = 20, .row = 20, .caption = "Inside", .action = [] {
+                      Procedure action("(b)Win_2");
+                      letGoAndFailHereToo();
+                  }});
+    ENDWINDOW();
+    HWND modal = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), takeModal, reinterpret_cast<LPARAM>(&modal));
+    HWND inside = modal ? FindWindowExA(modal, nullptr, "Button", "Inside") : nullptr;
+    if (!inside || !PostMessageA(inside, BM_CLICK, 0, 0))
+        ExitProcess(3);
+    ACTIVATEWINDOW({"Win_2"});
+}
+
+// Starts every thread of the storm, waits until each is ready, then lets them all go in the
+// storm's state, and returns to the message loop, where the sent failures reach the main window.
 void SET_OFF_THE_STORM() {
     Procedure level("SET_OFF_THE_STORM");
-    const auto threads = static_cast<LONG>(theStorm.failing.size() + theStorm.holders.size());
+    const bool lockAfter = theStorm.state == ThreadState::lockAfterMessage;
+    const auto threads =
+        static_cast<LONG>(theStorm.failing.size() + theStorm.holders.size() + lockAfter);
     ready.reset(CreateSemaphoreA(nullptr, 0, threads, nullptr));
     go.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!ready || !go)
@@ -169,21 +332,28 @@ void SET_OFF_THE_STORM() {
         startThread(failInTheStorm, &thread);
     for (const storm::LockHolder& holder : theStorm.holders)
         startThread(holdInTheStorm, &holder);
+    if (lockAfter)
+        startThread(lockOnceTheMessageShows, nullptr);
     for (LONG i = 0; i < threads; ++i)
         if (WaitForSingleObject(ready.get(), 10000) != WAIT_OBJECT_0)
             ExitProcess(3);
-    if (!SetEvent(go.get()))
-        ExitProcess(3);
+    switch (theStorm.state) {
+    case ThreadState::msgstopUp:
+        letGoUnderMsgstop();
+        break;
+    case ThreadState::modalLoop:
+        failInAModalLoop();
+        break;
+    default:
+        if (storm::mainThreadFails(theStorm))
+            letGoAndFailHereToo();
+        letTheStormGo();
+    }
 }
 
 void FAULT_SENT() {
     Procedure level("FAULT_SENT");
     failing::writeToNowhere();
-}
-
-BOOL CALLBACK takeWindow(HWND hwnd, LPARAM found) {
-    *reinterpret_cast<HWND*>(found) = hwnd;
-    return FALSE;
 }
 
 void MAIN() {
@@ -215,6 +385,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     if (end == commandLine)
         return 2;
     theStorm = storm::stormOf(static_cast<std::uint32_t>(seed));
+    mainThread = GetCurrentThreadId();
     ERRORSYS();
     toolkit::atDispatchBoundary([] { MAIN(); });
     return 0;

@@ -1,7 +1,10 @@
 // Storms of failures (storm_program.cpp, storm_mix.h), each judged from outside by the rules of
-// the one report of a process (docs/failure-path.md): at most one entry, and whole; never two
-// stop messages; exit code 0 and no hang; the stop message within 3 s, or, where a thread that
-// never fails keeps a lock that the report needs, the end within the watch's 10 s and 5 s more.
+// the one report of a process (docs/failure-path.md): one stop message "Program Error" within
+// 3 s, which stays until its OK, and never a second; one whole entry, the stop message's; exit
+// code 0 and no hang; the end within the watch's 10 s and 5 s more after the OK. Where a thread
+// that never fails keeps a lock that the report needs, the report may block and the watch end it:
+// there the message may not come and the entry may be absent or the header alone, but a message
+// that comes still keeps its rules, and the end comes within 10 s and 5 s of the storm.
 // FENNORIA_STORM_SEEDS storms (50 by default) from seed FENNORIA_STORM_FIRST (1) on, run
 // FENNORIA_STORM_PARALLEL (4) at a time; FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times)
 // and shows all that was seen of it.
@@ -28,17 +31,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum Rule { oneWholeEntry, oneStopMessage, exitCodeZero, noHang, messageInTime, endInTime, rules };
+enum Rule {
+    oneWholeEntry,
+    oneStopMessage,
+    staysUntilOk,
+    exitCodeZero,
+    noHang,
+    messageInTime,
+    endInTime,
+    rules
+};
 
-constexpr std::array<const char*, rules> ruleNames{
-    "at most one entry, and whole", "never two stop messages",  "exit code 0", "no hang",
-    "the stop message within 3 s",  "the end within 10 s + 5 s"};
+constexpr std::array<const char*, rules> ruleNames{"one whole entry, the stop message's",
+                                                   "never two stop messages",
+                                                   "the stop message stays until its OK",
+                                                   "exit code 0",
+                                                   "no hang",
+                                                   "the stop message within 3 s",
+                                                   "the end within 10 s + 5 s"};
 
 constexpr Millis messageTime = 3s;
-constexpr Millis endTime = 10s + 5s; // the watch's patience, and a margin for a busy machine
-constexpr Millis hangTime = 40s;     // far beyond any end the rules allow
-// How long a stop message stays up before its OK: time for a second one to show beside it.
-constexpr Millis stopMessageKept = 500ms;
+// After the OK, or from the storm on where no stop message shows.
+constexpr Millis endTime = watchBound;
+constexpr Millis hangTime = 40s; // far beyond any end the rules allow
+constexpr Millis stopMessageKept{storm::stopMessageKeptMs};
 constexpr Millis pollEvery = 5ms;
 
 struct Outcome {
@@ -46,7 +62,7 @@ struct Outcome {
     std::array<bool, rules> broken{};
     std::vector<std::string> seen; // what broke a rule, and in a replay all that was seen
     std::string notRun;            // why the storm could not be set off
-    std::optional<Millis> messageAt, endAt;
+    std::optional<Millis> messageAt, okAt, endAt;
     void breaks(Rule rule, const std::string& what) {
         broken[rule] = true;
         seen.push_back(std::string(ruleNames[rule]) + ": " + what);
@@ -62,30 +78,45 @@ std::string ms(Millis time) {
     return std::to_string(time.count()) + " ms";
 }
 
+// The visible message boxes of the process but the program's own MSGSTOP box.
 std::vector<HWND> messageBoxes(const Process& process) {
     std::vector<HWND> boxes;
     for (HWND hwnd : topLevelWindows(process.pid()))
-        if (IsWindowVisible(hwnd) && className(hwnd) == "#32770")
+        if (IsWindowVisible(hwnd) && className(hwnd) == "#32770" &&
+            keptText(hwnd) != storm::msgstopTitle)
             boxes.push_back(hwnd);
     return boxes;
 }
 
-// The log: absent, or its header alone (the process ended before its entry), or the header and
-// one whole entry; where the stop message was read, the entry is that message's.
-void judgeTheLog(const ScratchFolder& folder, const std::string& stopText, Outcome& outcome) {
-    const std::string log = maskDateAndTime(readFile(folder.log()).value_or(""));
-    if (log.empty() || log == logHeader())
+// The log holds its header and one whole entry, that of the stop message read; where a lock
+// that the report needs is kept, it may also be absent, empty or the header alone (the process
+// ended before its entry). A stop text without call lines is its message alone, on its first line.
+void judgeTheLog(const ScratchFolder& folder, const std::string& stopText, bool entryNeeded,
+                 Outcome& outcome) {
+    const std::optional<std::string> file = readFile(folder.log());
+    const std::string log = maskDateAndTime(file.value_or(""));
+    if (log.empty() || log == logHeader()) {
+        if (entryNeeded)
+            outcome.breaks(oneWholeEntry, !file         ? "no log"
+                                          : log.empty() ? "an empty log"
+                                                        : "the header alone");
         return;
+    }
     static const std::regex wholeEntry(
         "<p class=\"updated\">Date:<date>  Time: <time><BR>\r\n[^\r\n]*</p><BR>\r\n"
         "(Called from [^\r\n]*\\([0-9]+\\)\r\n<BR>\r\n)*<HR>\r\n");
-    const bool whole = log.starts_with(logHeader()) &&
-                       std::regex_match(log.substr(logHeader().size()), wholeEntry);
+    if (!log.starts_with(logHeader()) ||
+        !std::regex_match(log.substr(logHeader().size()), wholeEntry)) {
+        outcome.breaks(oneWholeEntry, "not one whole entry: " + log);
+        return;
+    }
+    if (stopText.empty())
+        return; // no stop message was read: the entry cannot be matched
     const std::size_t calls = stopText.find("\r\n\r\n");
-    const bool itsMessages = calls == std::string::npos ||
-                             log == logHeader() + entryOf(stopText.substr(0, calls), stopText);
-    if (!whole || !itsMessages)
-        outcome.breaks(oneWholeEntry, (whole ? "not the stop message's entry: " : "") + log);
+    const std::string message =
+        stopText.substr(0, calls == std::string::npos ? stopText.find("\r\n") : calls);
+    if (log != logHeader() + entryOf(message, stopText))
+        outcome.breaks(oneWholeEntry, "not the stop message's entry: " + log);
 }
 
 Outcome runStorm(std::uint32_t seed) {
@@ -107,10 +138,17 @@ Outcome runStorm(std::uint32_t seed) {
         outcome.notRun = "no button to set it off";
         return outcome;
     }
+    // As a tool that ends programs politely would, right behind the click.
+    if (storm.state == storm::ThreadState::quitPending &&
+        !PostThreadMessageA(program.threadId(), WM_QUIT, 0, 0)) {
+        outcome.notRun = "no quit posted";
+        return outcome;
+    }
     const auto since = [&] {
         return std::chrono::duration_cast<Millis>(Clock::now() - begin);
     };
-    std::map<HWND, Millis> shown; // every message box, when it was first seen
+    std::map<HWND, Millis> shown; // every stop message, when it was first seen
+    std::map<HWND, bool> okPressed;
     std::string stopText;
     while (program.running()) {
         if (since() > deadline(hangTime)) {
@@ -133,9 +171,16 @@ Outcome runStorm(std::uint32_t seed) {
                 if (title != "Program Error")
                     outcome.breaks(oneStopMessage, "a message box titled " + title);
             }
-            if (since() - at->second >= deadline(stopMessageKept))
+            if (since() - at->second >= deadline(stopMessageKept) && !okPressed[box]) {
+                okPressed[box] = true;
+                outcome.okAt = outcome.okAt.value_or(since());
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
         }
+        for (const auto& [box, at] : shown)
+            if (!okPressed[box] && std::ranges::find(boxes, box) == boxes.end() &&
+                !outcome.broken[staysUntilOk])
+                outcome.breaks(staysUntilOk, "gone after " + ms(since() - at) + " without it");
         std::this_thread::sleep_for(pollEvery);
     }
     if (!program.running()) {
@@ -144,17 +189,22 @@ Outcome runStorm(std::uint32_t seed) {
         if (!GetExitCodeProcess(program.handle(), &code) || code != 0)
             outcome.breaks(exitCodeZero, "exit code " + std::to_string(code));
     }
-    if (storm::keepsALockTheReportNeeds(storm)) {
-        if (!outcome.endAt || *outcome.endAt > deadline(endTime))
-            outcome.breaks(endInTime,
-                           outcome.endAt ? "ended after " + ms(*outcome.endAt) : "no end");
-    } else if (!outcome.messageAt || *outcome.messageAt > deadline(messageTime)) {
+    const bool mayBlock = storm::keepsALockTheReportNeeds(storm);
+    if (outcome.messageAt ? *outcome.messageAt > deadline(messageTime) : !mayBlock)
         outcome.breaks(messageInTime, outcome.messageAt ? "shown after " + ms(*outcome.messageAt)
                                                         : "no stop message");
-    }
-    judgeTheLog(folder, stopText, outcome);
+    const Millis endFrom = outcome.okAt.value_or(0ms);
+    if (!outcome.endAt || *outcome.endAt - endFrom > deadline(endTime))
+        outcome.breaks(endInTime, outcome.endAt
+                                      ? "ended " + ms(*outcome.endAt - endFrom) +
+                                            (outcome.okAt ? " after the OK" : " after the storm")
+                                      : "no end");
+    if (outcome.messageAt && stopText.empty())
+        outcome.breaks(oneStopMessage, "a stop message without text");
+    judgeTheLog(folder, stopText, !mayBlock, outcome);
     if (std::getenv("FENNORIA_STORM_SEED")) {
         outcome.seen.push_back("message: " + (outcome.messageAt ? ms(*outcome.messageAt) : "none") +
+                               ", OK: " + (outcome.okAt ? ms(*outcome.okAt) : "none") +
                                ", end: " + (outcome.endAt ? ms(*outcome.endAt) : "none"));
         outcome.seen.push_back("stop text: " + stopText);
         outcome.seen.push_back("log: " + readFile(folder.log()).value_or("(none)"));
@@ -246,12 +296,22 @@ TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
     expectEveryRuleKept(seeds, replayed);
 }
 
+bool allOf(const storm::Storm& storm, storm::FailureKind kind) {
+    return std::ranges::all_of(
+        storm.failing, [kind](const storm::FailingThread& thread) { return thread.kind == kind; });
+}
+
 // Eight threads abort at once, and nothing else fails: the C runtime's signal table, which gives
 // SIGABRT its default handling back before it calls the handler, must not see the others.
 TEST(Storms, ThreadsThatAbortAtOnceAllReachTheOneReport) {
+    constexpr std::uint32_t eightAborts = 1727019416;
+    const storm::Storm storm = storm::stormOf(eightAborts);
+    ASSERT_EQ(storm.failing.size(), 8u) << storm::describe(storm);
+    ASSERT_TRUE(allOf(storm, storm::FailureKind::abort)) << storm::describe(storm);
+    ASSERT_TRUE(storm.holders.empty()) << storm::describe(storm);
+    ASSERT_EQ(storm.state, storm::ThreadState::plain) << storm::describe(storm);
     if (std::getenv("FENNORIA_STORM_SEED"))
         GTEST_SKIP() << "a replay runs its own seed";
-    constexpr std::uint32_t eightAborts = 996719;
     expectEveryRuleKept(std::vector<std::uint32_t>(20, eightAborts), false);
 }
 
@@ -259,9 +319,19 @@ TEST(Storms, ThreadsThatAbortAtOnceAllReachTheOneReport) {
 // the C runtime's heap are taken and given back again and again: the move to the spare stack may
 // wait for neither heap with what is left of the stack.
 TEST(Storms, StacksThatRunOutBesideBusyHeapsAreReported) {
+    constexpr std::uint32_t twoOverflowsBesideBusyHeaps = 342;
+    const storm::Storm storm = storm::stormOf(twoOverflowsBesideBusyHeaps);
+    ASSERT_EQ(storm.failing.size(), 2u) << storm::describe(storm);
+    ASSERT_TRUE(allOf(storm, storm::FailureKind::stackOverflow)) << storm::describe(storm);
+    ASSERT_NE(storm.failing[0].hasLevels, storm.failing[1].hasLevels) << storm::describe(storm);
+    ASSERT_EQ(storm.holders.size(), 2u) << storm::describe(storm);
+    for (const storm::Lock lock : {storm::Lock::processHeap, storm::Lock::runtimeHeap})
+        ASSERT_TRUE(std::ranges::any_of(storm.holders, [lock](const storm::LockHolder& holder) {
+            return holder.lock == lock && !holder.keeps;
+        })) << storm::describe(storm);
+    ASSERT_EQ(storm.state, storm::ThreadState::plain) << storm::describe(storm);
     if (std::getenv("FENNORIA_STORM_SEED"))
         GTEST_SKIP() << "a replay runs its own seed";
-    constexpr std::uint32_t twoOverflowsBesideBusyHeaps = 342;
     expectEveryRuleKept(std::vector<std::uint32_t>(10, twoOverflowsBesideBusyHeaps), false);
 }
 
