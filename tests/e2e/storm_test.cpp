@@ -79,12 +79,17 @@ std::string ms(Millis time) {
 }
 
 // The visible message boxes of the process but the program's own MSGSTOP box.
+// Each judged once it has its title: a message box is made visible before its dialog procedure
+// gives it its title, and MSGSTOP's box, read then, is not yet known for what it is.
 std::vector<HWND> messageBoxes(const Process& process) {
     std::vector<HWND> boxes;
-    for (HWND hwnd : topLevelWindows(process.pid()))
-        if (IsWindowVisible(hwnd) && className(hwnd) == "#32770" &&
-            keptText(hwnd) != storm::msgstopTitle)
+    for (HWND hwnd : topLevelWindows(process.pid())) {
+        if (!IsWindowVisible(hwnd) || className(hwnd) != "#32770")
+            continue;
+        const std::string title = keptText(hwnd);
+        if (!title.empty() && title != storm::msgstopTitle)
             boxes.push_back(hwnd);
+    }
     return boxes;
 }
 
