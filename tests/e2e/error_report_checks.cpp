@@ -6,6 +6,7 @@
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -30,10 +31,24 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
-    // The log is all that the program writes; a test that makes the log read-only or the
-    // folder unwritable gives them back their permissions before it ends.
-    SetFileAttributesA(log().c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(log().c_str());
+    // The log and what a failing program leaves beside it, such as the file that names its
+    // watch; a test that makes the log read-only or the folder unwritable gives the folder back
+    // its permissions before it ends.
+    struct SearchCloser {
+        void operator()(HANDLE search) const noexcept { FindClose(search); }
+    };
+    WIN32_FIND_DATAA found;
+    HANDLE first = FindFirstFileA((windowsPath_ + "\\*").c_str(), &found);
+    if (first != INVALID_HANDLE_VALUE) {
+        const std::unique_ptr<void, SearchCloser> search(first);
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            const std::string file = windowsPath_ + "\\" + found.cFileName;
+            SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(file.c_str());
+        } while (FindNextFileA(first, &found));
+    }
     RemoveDirectoryA(windowsPath_.c_str());
 }
 
