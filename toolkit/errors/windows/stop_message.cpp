@@ -1,6 +1,6 @@
 #include "stop_message.h"
 
-#include "fatal_report.h"
+#include "report_state.h"
 #include "report_times.h"
 
 #include <atomic>
