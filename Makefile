@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 all: build
 
 setup:
-	@scripts/setup
+	@scripts/front/setup
 
 build/win32/Makefile: | setup
 	cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release
@@ -29,16 +29,16 @@ native: setup build/native/Makefile
 build: win32 win32-tests win64 native
 
 run: win64
-	scripts/run
+	scripts/front/run
 
-# The native tests, then the Windows ones in parallel lanes of scripts/wine-env; the ten slowest.
+# The native tests, then the Windows ones in parallel lanes of scripts/wine/wine-env; the ten slowest.
 test: build
-	scripts/run-tests
+	scripts/front/run-tests
 
 # Benchmarks against plain Win32 baselines; prints the results table (not part of `test`).
 bench: win32 build/win64/Makefile
 	cmake --build build/win64 -j $(JOBS) --target bench_driver
-	scripts/wine-env build/wine-bench scripts/wine-exec build/win64/bench_driver.exe
+	scripts/wine/wine-env build/wine-bench scripts/wine/wine-exec build/win64/bench_driver.exe
 
 clean:
 	rm -rf build
@@ -52,9 +52,9 @@ SEEDS ?= $(if $(SEED),1,1000)
 FIRST ?= 1
 STORM_TEST = --gtest_filter=Storms.EveryStormKeepsTheRulesOfTheOneReport
 storm: win32-tests win64
-	scripts/wine-env build/wine-storm sh -c '\
+	scripts/wine/wine-env build/wine-storm sh -c '\
 	  export FENNORIA_STORM_SEEDS=$(SEEDS) FENNORIA_STORM_FIRST=$(FIRST) $(if $(SEED),FENNORIA_STORM_SEED=$(SEED)); \
-	  echo "Storms of the x86-64 build:"; scripts/wine-exec build/win64/storm_test.exe $(STORM_TEST); x86_64=$$?; \
+	  echo "Storms of the x86-64 build:"; scripts/wine/wine-exec build/win64/storm_test.exe $(STORM_TEST); x86_64=$$?; \
 	  echo "Storms of the i686 build:"; \
-	  FENNORIA_TEST_PROGRAMS=Z:$(CURDIR)/build/win32-tests scripts/wine-exec build/win64/storm_test.exe $(STORM_TEST); \
+	  FENNORIA_TEST_PROGRAMS=Z:$(CURDIR)/build/win32-tests scripts/wine/wine-exec build/win64/storm_test.exe $(STORM_TEST); \
 	  i686=$$?; [ $$x86_64 -eq 0 ] && { [ $$i686 -eq 0 ] || [ $$i686 -eq 77 ]; }'

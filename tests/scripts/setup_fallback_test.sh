@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Where the kernel gives no user namespace a binfmt_misc of its own, FENNORIA_EMULATE_32BIT=1
-# scripts/setup registers qemu-i386 machine-wide and says so in one line, with how to undo it.
+# scripts/front/setup registers qemu-i386 machine-wide and says so in one line, with how to undo it.
 # Shown without touching the machine: inside a user and mount namespace whose own binfmt_misc
 # stands in for the machine's, with an unshare first on PATH that fails, as on an older kernel.
 # Skipped (77) where the emulator is not installed: the set-up would install it, which a
@@ -20,7 +20,7 @@ outside_before=$(ls /proc/sys/fs/binfmt_misc)
 # shellcheck disable=SC2016 # expanded inside the namespace
 unshare --user --map-root-user --mount --propagation private sh -c '
   mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-  PATH="$1:$PATH" FENNORIA_EMULATE_32BIT=1 "$2/scripts/setup" >"$3/setup.out" 2>&1 || echo "status $?" >>"$3/setup.out"
+  PATH="$1:$PATH" FENNORIA_EMULATE_32BIT=1 "$2/scripts/front/setup" >"$3/setup.out" 2>&1 || echo "status $?" >>"$3/setup.out"
   cat /proc/sys/fs/binfmt_misc/qemu-i386 >"$3/entry" 2>&1 || true
 ' sh "$scratch/shim" "$source_dir" "$scratch"
 

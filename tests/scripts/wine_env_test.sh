@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/wine-env leaves the caller alone: what the caller's shell exports of the emulation and
+# scripts/wine/wine-env leaves the caller alone: what the caller's shell exports of the emulation and
 # the driver does not reach the run, and a wineserver of the caller's prefix outlives every exit
 # of wine-env, the early ones included; and no wineserver that wine-env started leaves its folder
 # in $TMPDIR (Debian's wineserver makes one at each start). The early exits are forced through
@@ -48,9 +48,10 @@ start_caller_server() {
 }
 start_caller_server
 
-# A copy of the scripts, one of them replaced by the given text.
+# A copy of the scripts, one of them (its path under scripts/) replaced by the given text.
 scripts_with() {
-  local tree="$scratch/tree-$1"
+  local tree
+  tree="$scratch/tree-$(basename "$1")"
   mkdir -p "$tree"
   cp -r "$source_dir/scripts" "$tree/"
   printf '#!/bin/sh\n%s\n' "$2" >"$tree/scripts/$1"
@@ -87,22 +88,22 @@ exit_leaves_caller_server() {
   done
 }
 
-wine_env=$source_dir/scripts/wine-env
+wine_env=$source_dir/scripts/wine/wine-env
 exit_leaves_caller_server xvfb-fails 1 PATH="$(shim Xvfb):$PATH" "$wine_env" "$scratch/run" true
 exit_leaves_caller_server cannot-tell 2 PATH="$(shim as):$PATH" "$wine_env" "$scratch/run" true
 exit_leaves_caller_server mends-missing 1 \
-  "$(scripts_with runs-32bit-code 'echo "32-bit programs run under the qemu-i386 emulator"')/wine-env" \
+  "$(scripts_with emulation/runs-32bit-code 'echo "32-bit programs run under the qemu-i386 emulator"')/wine/wine-env" \
   "$scratch/run" true
 exit_leaves_caller_server prefix-fails 1 \
-  "$(scripts_with wine-prefix 'mkdir "$WINEPREFIX" && /usr/bin/wineserver -p && exit 1')/wine-env" \
+  "$(scripts_with wine/wine-prefix 'mkdir "$WINEPREFIX" && /usr/bin/wineserver -p && exit 1')/wine/wine-env" \
   "$scratch/run" true
 
 # The command's own end, with what the caller exported of the emulation and the driver: inside,
 # every such variable is this run's own, and the i686 driver stretches no deadline by 9.
 verdict_status=0
-verdict=$("$source_dir/scripts/runs-32bit-code") || verdict_status=$?
+verdict=$("$source_dir/scripts/emulation/runs-32bit-code") || verdict_status=$?
 inner="env >'$scratch/inside.env'
-FENNORIA_TEST_PROGRAMS='Z:$i686_programs' '$source_dir/scripts/wine-exec' \
+FENNORIA_TEST_PROGRAMS='Z:$i686_programs' '$source_dir/scripts/wine/wine-exec' \
   '$x86_64_tree/main_window_test.exe' --gtest_filter=MainWindow.IsDeclaredAsStated >'$scratch/driver.out' 2>&1
 exit 3"
 exit_leaves_caller_server command-ends 3 \

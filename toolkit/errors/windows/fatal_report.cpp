@@ -3,6 +3,7 @@
 #include "exception_guard.h"
 #include "report_limits.h"
 #include "report_memory.h"
+#include "report_state.h"
 #include "spare_stack.h"
 #include "stop_message.h"
 
@@ -12,41 +13,6 @@
 namespace toolkit {
 
 namespace {
-
-// The one report of the process, as its threads and its watch see it. Each field is read and
-// written without a lock and without the heap: the threads that touch it may have failed
-// anywhere, holding anything (docs/failure-path.md).
-struct Report {
-    // The thread making the report; 0 until the first failure claims it.
-    std::atomic<DWORD> reporter{0};
-    // By when the stop message must be on screen (GetTickCount64); 0 until the claim has set it.
-    std::atomic<ULONGLONG> deadline{0};
-    // The reporting thread has begun to make its report.
-    std::atomic<bool> underWay{false};
-    // The reporting thread is making the record of its failure: a failure of its own meanwhile
-    // is recorded in that record's place, once.
-    std::atomic<bool> recordUnderWay{false};
-    std::atomic<bool> recordFailed{false};
-    // The stop message's text once it is known, shown in its place should the report fail.
-    std::atomic<const char*> stopText{nullptr};
-    // The stop message on screen, and the thread that shows it; none before it is shown.
-    std::atomic<HWND> box{nullptr};
-    std::atomic<DWORD> boxThread{0};
-    // When the stop message's thread was last seen running its loop; 0 until it is on screen.
-    std::atomic<ULONGLONG> lastBeat{0};
-    // Its OK was pressed: the process ends.
-    std::atomic<bool> dismissed{false};
-    // The watch, once its thread runs (it sets this itself); the thread of the last words.
-    std::atomic<DWORD> watchThread{0};
-    std::atomic<DWORD> lastWordsThread{0};
-    std::atomic<bool> lastWordsWanted{false};
-    // Made at start-up, only to wake the watch: where they could not be made it looks by itself.
-    HANDLE begun = nullptr;        // manual reset: the report was claimed
-    HANDLE wakeTheWatch = nullptr; // auto reset: the last words are wanted
-    HANDLE watchRuns = nullptr;    // manual reset: the watch's thread has begun to run
-};
-
-Report report;
 
 StackOverflowReport stackOverflowReport = nullptr;
 
@@ -265,20 +231,6 @@ bool reportIsMadeOnThisThread() {
 void endAtOnce() {
     TerminateProcess(GetCurrentProcess(), 0);
     ExitProcess(0);
-}
-
-void stopMessageIsOnScreen(HWND box) {
-    report.lastBeat = GetTickCount64();
-    report.boxThread = GetCurrentThreadId();
-    report.box = box;
-}
-
-void stopMessageBeats() {
-    report.lastBeat = GetTickCount64();
-}
-
-void stopMessageIsDismissed() {
-    report.dismissed = true;
 }
 
 } // namespace toolkit

@@ -3,8 +3,6 @@
 // of its rules: docs/failure-path.md.
 #pragma once
 
-#include <windows.h>
-
 namespace toolkit {
 
 // Makes one report from what its caller gathered: logs it, shows it, ends the process.
@@ -47,10 +45,5 @@ void theRecordIsBeingMade(bool underWay);
 bool reportIsMadeOnThisThread();
 // Ends the process with exit code 0 at once: nothing of the process runs any more.
 [[noreturn]] void endAtOnce();
-// The stop message's thread tells its report's watch that the message is on screen (which box),
-// that it still runs the message's loop, and that its OK was pressed: the process then ends.
-void stopMessageIsOnScreen(HWND box);
-void stopMessageBeats();
-void stopMessageIsDismissed();
 
 } // namespace toolkit

@@ -1,7 +1,7 @@
 #include "stop_message.h"
 
-#include "fatal_report.h"
 #include "report_limits.h"
+#include "report_state.h"
 
 #include <atomic>
 #include <iterator>

@@ -12,13 +12,13 @@ wine_environment() {
 # Ends the prefix's wineserver and removes the folder, the server's own too: for the trap on
 # EXIT.
 end_own_prefix() {
-  "$(dirname "$0")/../../scripts/end-wine-prefix" "$root/prefix"
+  "$(dirname "$0")/../../../scripts/wine/end-wine-prefix" "$root/prefix"
   rm -rf "$root"
 }
 
-# As scripts/wine-env makes its own.
+# As scripts/wine/wine-env makes its own.
 make_own_prefix() {
-  in_prefix "$(dirname "$0")/../../scripts/wine-prefix"
+  in_prefix "$(dirname "$0")/../../../scripts/wine/wine-prefix"
 }
 
 # Makes the prefix, runs the test program with its arguments in it and ends the prefix.

@@ -136,7 +136,7 @@ Process::Process(const std::string& exe, const std::string& cwd, const std::stri
                               cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
     };
     // Wine has been seen to fail a start with ERROR_INTERNAL_ERROR, once in some thousand starts,
-    // before the program ran at all (as scripts/wine-exec's silent starts): started once more.
+    // before the program ran at all (as scripts/wine/wine-exec's silent starts): started once more.
     bool started = start();
     if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
         std::printf("Wine did not start %s (ERROR_INTERNAL_ERROR); once more\n", exe.c_str());
