@@ -1,6 +1,6 @@
 // The report's entries as the rules list them, written out on the tests' side, apart from the
-// program's own table: the reference model, the generator of registry contents and the
-// benchmarks all read them from here.
+// program's own table: the reference model, the generator of registry contents, the tests that
+// count the report's calls or lines, and the benchmarks all read them from here.
 #pragma once
 
 #include <cstddef>

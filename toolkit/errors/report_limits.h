@@ -24,6 +24,6 @@ inline constexpr std::size_t reportMessageLimit = 4096;
 inline constexpr std::size_t shownLevels = 1000;
 
 static_assert(stopMessageBeatMs * 4 <= reportPatienceMs, "a late beat would end the report");
-static_assert(stopMessageDueMs < reportPatienceMs, "the watch would end a report in time");
+static_assert(stopMessageDueMs < reportPatienceMs, "the watch would end a report that is on time");
 
 } // namespace toolkit
