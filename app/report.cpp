@@ -15,15 +15,16 @@ struct Entry {
     std::string_view label;
 };
 
-constexpr std::array<Entry, 5> machineEntries{{
+// Each table sized by its own list: a value more is a line more there, and no count to change.
+constexpr auto machineEntries = std::to_array<Entry>({
     {"Database Name", "Database Name: "},
     {"Addin Path", "Addin Path: "},
     {"Installation Path", "Installation Path: "},
     {"Local Data Path", "Local Data Path: "},
     {"Server Name", "Server Name: "},
-}};
+});
 
-constexpr std::array<Entry, 25> userEntries{{
+constexpr auto userEntries = std::to_array<Entry>({
     {"Addin Path", "Addin Path: "},
     {"Base Map Path", "Base Map Path: "},
     {"Back Bitmap", "Back Bitmap: "},
@@ -49,7 +50,7 @@ constexpr std::array<Entry, 25> userEntries{{
     {"Snapshot Path", "Snapshot Path: "},
     {"Spatial Ref System", "Spatial Ref System: "},
     {"Species Card Survey", "Species Card Survey: "},
-}};
+});
 
 constexpr std::string_view passwordValue = "Database Password";
 // Fixed, so that neither the password's characters nor its length show.

@@ -80,8 +80,9 @@ void inProcessReport(Table& table, int runs) {
         table.add(figure, a, b, bytes ? 1.15 : 1.02);
         if (bytes) {
             Samples perByte;
+            // Every value of the rules' lines holds that many bytes.
             for (double t : a)
-                perByte.push_back(t * 1000.0 / (30.0 * static_cast<double>(bytes)));
+                perByte.push_back(t * 1000.0 / static_cast<double>(fuzz::valueCount * bytes));
             table.note("  the same per byte of value data", perByte, "ns/byte");
         }
     };

@@ -2,6 +2,7 @@
 // stop message "Program Error", the end with exit code 0.
 #include "error_report_checks.h"
 #include "failing_program_lines.h"
+#include "report_limits.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -180,7 +181,7 @@ const std::string accessViolation = "Error WIN32/3221225477  Access violation: w
 // The beginning of the text, longer than the memory set aside, that "longmessage" fails with.
 const std::string longText = [] {
     std::string text;
-    while (text.size() < 4096)
+    while (text.size() < toolkit::reportMessageLimit)
         text += "long text ";
     return text;
 }();
@@ -212,11 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"runtimeheapasleep", accessViolation, "RUNTIME_HEAP_ASLEEP"},
         FailureKind{"runtimeheapnolevels", accessViolation, ""},
         // A report is made within the memory set aside, whatever its failure left: the message
-        // cut at 4,096 bytes, the innermost 1,000 levels (docs/failure-path.md).
-        FailureKind{"longmessage", ("Error C++/1  " + longText).substr(0, 4096), "LONG_MESSAGE"},
+        // cut at reportMessageLimit bytes, the innermost shownLevels levels
+        // (docs/failure-path.md).
+        FailureKind{"longmessage",
+                    ("Error C++/1  " + longText).substr(0, toolkit::reportMessageLimit),
+                    "LONG_MESSAGE"},
         // The record of the failure faults while it is made: the entry records that fault.
         FailureKind{"whatfaults", "Error WIN32/3221225477  Access violation: read", "FAULTY_WHAT"},
-        FailureKind{"manylevels", "Error C++/1  Very deep down", "VERY_DEEP", "", 1000},
+        FailureKind{"manylevels", "Error C++/1  Very deep down", "VERY_DEEP", "",
+                    toolkit::shownLevels},
         // A what() that asks for more than is left, then makes and drops large texts in turn,
         // while another thread keeps the C runtime's heap.
         FailureKind{"whatallocates", "Error C++/1  Made when asked", "WHAT_ALLOCATES"},

@@ -5,6 +5,7 @@
 #include "failing_program_callbacks.h"
 #include "failing_program_held_box.h"
 #include "failing_program_kinds.h"
+#include "report_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -150,8 +151,8 @@ TEST(AfterOk, AFailureEndsAtOnce) {
     okEndsWithin(program, folder, 2s);
 }
 
-// A report that cannot be completed: no stop message, but the end within about 10 s, and no
-// part of an entry in the log.
+// A report that cannot be completed: no stop message, but the end within the watch's bound, and
+// no part of an entry in the log.
 class BlockedReports : public testing::TestWithParam<const char*> {};
 
 TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
@@ -209,13 +210,14 @@ TEST(BlockedReports, AWatchThatNeverRanIsNotAskedForTheLastWords) {
     EXPECT_FALSE(readFile(folder.log())) << "an entry of a report that failed before its text";
 }
 
-// A stop message on screen stays however long its user takes.
+// A stop message on screen stays however long its user takes: left up a second past the watch's
+// patience, more than the watch needs to look again and end a process it counts as blocked.
 TEST(BlockedReports, StopMessageOnScreenStaysPastTheWatch) {
     ScratchFolder folder;
     FailingProgram program("access", folder.windowsPath());
     program.pressButton();
     ASSERT_TRUE(waitForWindowOfClass(program.process, "#32770"));
-    Sleep(11000);
+    Sleep(toolkit::reportPatienceMs + 1000);
     expectStopMessageAndExit(program, accessViolationCase().stopText());
 }
 

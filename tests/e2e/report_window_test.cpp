@@ -1,6 +1,7 @@
 // The report window as the user meets it, opened from the host's main window: where it is, what
 // it holds, what it does to the main window, how it closes, and the stop message.
 #include "driver.h"
+#include "report_lines.h"
 #include "report_window_probe.h"
 
 #include <commctrl.h>
@@ -21,11 +22,12 @@ constexpr char hostTitle[] = "Report Window Host";
 constexpr char tooltipText[] = "Markierten Text mit Strg-C kopieren";
 constexpr unsigned inputLimit = 64738;
 
-// A report as the program builds it: 32 lines, each ending with CR LF, one with a sharp s.
-std::string thirtyTwoLines() {
+// A report as the program builds it: a line for each key and each value of the rules' lines,
+// each ending with CR LF, each value with a sharp s.
+std::string reportShaped() {
     std::string text = "LOCAL MACHINE: \r\n";
-    for (int i = 1; i <= 30; ++i) {
-        if (i == 6)
+    for (std::size_t i = 1; i <= fuzz::valueCount; ++i) {
+        if (i == fuzz::machineValueCount + 1)
             text += "CURRENT USER: \r\n";
         text += "Setting " + std::to_string(i) +
                 ": C:\\Programme\\Schlie\xDF"
@@ -213,7 +215,7 @@ std::string fontOf(const std::string& line) {
 }
 
 TEST(ReportWindow, IsDeclaredAsStated) {
-    const std::string report = thirtyTwoLines();
+    const std::string report = reportShaped();
     Host host(report);
     ASSERT_TRUE(host.ready());
     const Report r = openReport(host);
@@ -240,7 +242,8 @@ TEST(ReportWindow, IsDeclaredAsStated) {
     EXPECT_EQ(SendMessageA(r.edit, EM_GETLIMITTEXT, 0, 0), inputLimit);
     EXPECT_EQ(text(r.edit), report);
     EXPECT_EQ(SendMessageA(r.edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-    EXPECT_EQ(SendMessageA(r.edit, EM_GETLINECOUNT, 0, 0), 33); // and the empty one after the last
+    // And the empty line after the last.
+    EXPECT_EQ(SendMessageA(r.edit, EM_GETLINECOUNT, 0, 0), LRESULT{fuzz::reportLineCount + 1});
     const std::string editLine = host.childLine(r.hwnd, r.edit);
     EXPECT_EQ(fontOf(editLine), "Edit " + expectedFont(host.dpi())) << editLine;
 
@@ -299,7 +302,7 @@ TEST(ReportWindow, ProgramWindowsShowStandardIconArrowAndButtonFace) {
         ASSERT_TRUE(main);
         EXPECT_EQ(classOf(host, main), expected);
     }
-    Host host(thirtyTwoLines());
+    Host host(reportShaped());
     ASSERT_TRUE(host.ready());
     const Report r = openReport(host);
     ASSERT_TRUE(r.hwnd);
@@ -330,7 +333,7 @@ const MainWindowChange mainWindowChanges[] = {
 class ReportWindowPlace : public testing::TestWithParam<MainWindowChange> {};
 
 TEST_P(ReportWindowPlace, IsFixedWhereverMainWindowIs) {
-    Host host(thirtyTwoLines());
+    Host host(reportShaped());
     ASSERT_TRUE(host.ready());
     const RECT before = windowRect(host.main);
     GetParam().change(host.main);
@@ -358,7 +361,7 @@ const ReportText reportTexts[] = {
      [] {
          return std::string();
      }},
-    {"ThirtyTwoLines", thirtyTwoLines},
+    {"ReportShaped", reportShaped},
     {"LongerThanInputLimit", longText},
 };
 
@@ -397,7 +400,7 @@ TEST(ReportWindow, TextBeyondInputLimitTakesNoTyping) {
 }
 
 TEST(ReportWindow, MouseOverBoxShowsTooltipAndWheelScrolls) {
-    Host host(thirtyTwoLines());
+    Host host(reportShaped());
     ASSERT_TRUE(host.ready());
     const Report r = openReport(host);
     ASSERT_TRUE(r.edit);
@@ -414,7 +417,7 @@ TEST(ReportWindow, MouseOverBoxShowsTooltipAndWheelScrolls) {
 }
 
 TEST(ReportWindow, MainWindowTakesNoInputWhileOpen) {
-    Host host(thirtyTwoLines());
+    Host host(reportShaped());
     ASSERT_TRUE(host.ready());
     const Report r = openReport(host);
     ASSERT_TRUE(r.edit);
@@ -445,7 +448,7 @@ TEST(ReportWindow, MainWindowTakesNoInputWhileOpen) {
 }
 
 TEST(ReportWindow, NextOpenShowsTextAfresh) {
-    const std::string report = thirtyTwoLines();
+    const std::string report = reportShaped();
     Host host(report);
     ASSERT_TRUE(host.ready());
     Report r = openReport(host);
@@ -465,7 +468,7 @@ TEST(ReportWindow, NextOpenShowsTextAfresh) {
 }
 
 TEST(ReportWindow, EscapeLeavesItOpen) {
-    Host host(thirtyTwoLines());
+    Host host(reportShaped());
     ASSERT_TRUE(host.ready());
     const Report r = openReport(host);
     ASSERT_TRUE(r.edit);
@@ -515,7 +518,7 @@ const CloseWay closeWays[] = {
 class ReportWindowClose : public testing::TestWithParam<CloseWay> {};
 
 TEST_P(ReportWindowClose, ClosesAndGivesMainWindowBack) {
-    Host host(thirtyTwoLines());
+    Host host(reportShaped());
     ASSERT_TRUE(host.ready());
     const Report r = openReport(host);
     ASSERT_TRUE(r.edit);
@@ -543,7 +546,7 @@ std::string asXText(const std::string& ansi) {
 }
 
 TEST(ReportWindow, CtrlCCopiesSelectionWithCrLf) {
-    const std::string report = thirtyTwoLines();
+    const std::string report = reportShaped();
     Host host(report);
     ASSERT_TRUE(host.ready());
     const Report r = openReport(host);

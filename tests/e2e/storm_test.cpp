@@ -1,14 +1,16 @@
 // Storms of failures (storm_program.cpp, storm_mix.h), each judged from outside by the rules of
 // the one report of a process (docs/failure-path.md): one stop message "Program Error" within
-// 3 s, which stays until its OK, and never a second; one whole entry, the stop message's; exit
-// code 0 and no hang; the end within the watch's 10 s and 5 s more after the OK. Where a thread
-// that never fails keeps a lock that the report needs, the report may block and the watch end it:
-// there the message may not come and the entry may be absent or the header alone, but a message
-// that comes still keeps its rules, and the end comes within 10 s and 5 s of the storm.
+// the time it is due (report_limits.h), which stays until its OK, and never a second; one whole
+// entry, the stop message's; exit code 0 and no hang; the end within the watch's bound after the
+// OK. Where a thread that never fails keeps a lock that the report needs, the report may block
+// and the watch end it: there the message may not come and the entry may be absent or the header
+// alone, but a message that comes still keeps its rules, and the end comes within the watch's
+// bound of the storm.
 // FENNORIA_STORM_SEEDS storms (50 by default) from seed FENNORIA_STORM_FIRST (1) on, run
 // FENNORIA_STORM_PARALLEL (4) at a time; FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times)
 // and shows all that was seen of it.
 #include "error_report_checks.h"
+#include "report_limits.h"
 #include "storm_mix.h"
 
 #include <gtest/gtest.h>
@@ -42,20 +44,25 @@ enum Rule {
     rules
 };
 
-constexpr std::array<const char*, rules> ruleNames{"one whole entry, the stop message's",
-                                                   "never two stop messages",
-                                                   "the stop message stays until its OK",
-                                                   "exit code 0",
-                                                   "no hang",
-                                                   "the stop message within 3 s",
-                                                   "the end within 10 s + 5 s"};
-
-constexpr Millis messageTime = 3s;
+constexpr Millis messageTime{toolkit::stopMessageDueMs};
 // After the OK, or from the storm on where no stop message shows.
 constexpr Millis endTime = watchBound;
-constexpr Millis hangTime = 40s; // far beyond any end the rules allow
 constexpr Millis stopMessageKept{storm::stopMessageKeptMs};
+// The latest end the rules allow, twice over.
+constexpr Millis hangTime = 2 * (messageTime + stopMessageKept + endTime);
 constexpr Millis pollEvery = 5ms;
+
+std::string ms(Millis time) {
+    return std::to_string(time.count()) + " ms";
+}
+
+const std::array<std::string, rules> ruleNames{"one whole entry, the stop message's",
+                                               "never two stop messages",
+                                               "the stop message stays until its OK",
+                                               "exit code 0",
+                                               "no hang",
+                                               "the stop message within " + ms(messageTime),
+                                               "the end within " + ms(endTime)};
 
 struct Outcome {
     std::uint32_t seed = 0;
@@ -65,17 +72,13 @@ struct Outcome {
     std::optional<Millis> messageAt, okAt, endAt;
     void breaks(Rule rule, const std::string& what) {
         broken[rule] = true;
-        seen.push_back(std::string(ruleNames[rule]) + ": " + what);
+        seen.push_back(ruleNames[rule] + ": " + what);
     }
 };
 
 int setting(const char* name, int byDefault) {
     const char* value = std::getenv(name);
     return value && *value ? std::atoi(value) : byDefault;
-}
-
-std::string ms(Millis time) {
-    return std::to_string(time.count()) + " ms";
 }
 
 // The visible message boxes of the process but the program's own MSGSTOP box.
@@ -283,7 +286,7 @@ void expectEveryRuleKept(const std::vector<std::uint32_t>& seeds, bool replay) {
     std::printf("storms: %zu run, %d not set off, %d broke a rule\n", outcomes.size(), notRun,
                 brokenStorms);
     for (int rule = 0; rule < rules; ++rule)
-        std::printf("  %-30s broken %d\n", ruleNames[rule], broken[rule]);
+        std::printf("  %-30s broken %d\n", ruleNames[rule].c_str(), broken[rule]);
     printSlowest("stop message", outcomes, [](const Outcome& o) { return o.messageAt; });
     printSlowest("end", outcomes, [](const Outcome& o) { return o.endAt; });
     std::fflush(stdout);

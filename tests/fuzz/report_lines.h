@@ -3,6 +3,9 @@
 // benchmarks all read them from here.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+
 namespace fuzz {
 
 struct Line {
@@ -45,5 +48,13 @@ inline constexpr Line userLines[] = {
     {"Spatial Ref System", "Spatial Ref System: "},
     {"Species Card Survey", "Species Card Survey: "},
 };
+
+// The counts that the tests and the benchmarks derive from these lines, never from the program's
+// table: a value added there alone still shows as a difference.
+inline constexpr std::size_t machineValueCount = std::size(machineLines);
+inline constexpr std::size_t userValueCount = std::size(userLines);
+inline constexpr std::size_t valueCount = machineValueCount + userValueCount;
+// The report's lines: each key's heading, and a line for each value.
+inline constexpr std::size_t reportLineCount = 2 + valueCount;
 
 } // namespace fuzz

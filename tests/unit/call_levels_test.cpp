@@ -1,4 +1,5 @@
 #include "call_levels.h"
+#include "report_limits.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -82,12 +83,12 @@ void NESTED(int depth) {
     if (depth > 0)
         NESTED(depth - 1);
     else
-        EXPECT_EQ(currentLevels().size(), shownLevels);
+        EXPECT_EQ(currentLevels().size(), toolkit::shownLevels);
 }
 
-// However deep, the innermost shownLevels only.
-TEST(CallLevels, TheInnermostThousandAreShown) {
-    onOwnThread([] { NESTED(1500); });
+// However deep, the innermost shownLevels only: half as many again are entered.
+TEST(CallLevels, OnlyTheInnermostAreShown) {
+    onOwnThread([] { NESTED(static_cast<int>(toolkit::shownLevels * 3 / 2)); });
 }
 
 // A thread's levels are its own: one that never entered a level has none, and another thread's

@@ -1,5 +1,6 @@
 #include "error_log_text.h"
 #include "error_record.h"
+#include "report_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,10 @@ TEST(ErrorMessage, TableOfRecords) {
     }
 }
 
-// The report's message is cut at its first 4,096 bytes whatever field is long; the error text
-// itself is not.
+// The report's message is cut at its first reportMessageLimit bytes whatever field is long; the
+// error text itself is not.
 TEST(ErrorMessage, ReportMessageIsCutAtItsLimit) {
-    const std::string longText(100000, 'd');
+    const std::string longText(toolkit::reportMessageLimit * 25, 'd');
     for (ErrorRecord record : {ErrorRecord{.Severity = std::int64_t{2},
                               .SubSystem = "BASE",
                               .SubCode = std::int64_t{1},
@@ -89,13 +90,14 @@ TEST(ErrorMessage, ReportMessageIsCutAtItsLimit) {
                                .FileName = longText,
                                .OsCode = std::int64_t{5}}}) {
         const std::string message = reportMessage(record);
-        EXPECT_EQ(message.size(), reportMessageLimit);
-        EXPECT_EQ(message, ERRORMESSAGE(record).substr(0, reportMessageLimit));
+        EXPECT_EQ(message.size(), toolkit::reportMessageLimit);
+        EXPECT_EQ(message, ERRORMESSAGE(record).substr(0, toolkit::reportMessageLimit));
     }
     const ErrorRecord shortOne{.Severity = std::int64_t{2},
                                .SubSystem = "BASE",
                                .SubCode = std::int64_t{1},
-                               .Description = std::string(4000, 'd'),
+                               // Short of the limit by more than the text's head and the code.
+                               .Description = std::string(toolkit::reportMessageLimit - 96, 'd'),
                                .OsCode = std::int64_t{5}};
     EXPECT_EQ(reportMessage(shortOne), ERRORMESSAGE(shortOne) + " (DOS Error 5)");
 }

@@ -2,6 +2,7 @@
 // reader calls, failed keys and the password mask.
 #include "report.h"
 
+#include "report_lines.h"
 #include "sample_report.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,21 @@ void PrintTo(const SectionsCase& c, std::ostream* out) {
 
 class Sections : public testing::TestWithParam<SectionsCase> {};
 
+// The calls of a report in the order of the rules' lines, not of the program's table: each key
+// made, each of its values asked for with an empty default, the key closed.
+std::vector<std::string> callsInTurn() {
+    std::vector<std::string> calls;
+    auto readKey = [&](const char* create, std::span<const fuzz::Line> lines) {
+        calls.emplace_back(create);
+        for (const fuzz::Line& line : lines)
+            calls.push_back(std::string("Get ") + line.valueName + " []");
+        calls.emplace_back("Close");
+    };
+    readKey("Create 2147483650 SOFTWARE\\Quarby Software\\Fennoria 6", fuzz::machineLines);
+    readKey("Create 2147483649 Software\\Quarby Software\\Fennoria 6\\Settings", fuzz::userLines);
+    return calls;
+}
+
 TEST_P(Sections, ReportIsBothSectionsByteForByte) {
     const SectionsCase& c = GetParam();
     FakeRegistry registry{{{HKEY_LOCAL_MACHINE_ROOT, c.machine}, {HKEY_CURRENT_USER_ROOT, c.user}},
@@ -91,24 +107,7 @@ TEST_P(Sections, ReadersAreMadeReadAndClosedInTurn) {
     FakeRegistry registry{{{HKEY_LOCAL_MACHINE_ROOT, c.machine}, {HKEY_CURRENT_USER_ROOT, c.user}},
                           {}};
     BUILD_REPORT(registry.create());
-
-    const auto& calls = registry.calls;
-    ASSERT_EQ(calls.size(), 1 + 5 + 1 + 1 + 25 + 1u);
-    EXPECT_EQ(calls[0], "Create 2147483650 SOFTWARE\\Quarby Software\\Fennoria 6");
-    EXPECT_EQ(calls[1], "Get Database Name []");
-    EXPECT_EQ(calls[5], "Get Server Name []");
-    EXPECT_EQ(calls[6], "Close");
-    EXPECT_EQ(calls[7], "Create 2147483649 Software\\Quarby Software\\Fennoria 6\\Settings");
-    EXPECT_EQ(calls[8], "Get Addin Path []");
-    EXPECT_EQ(calls[19], "Get Import Template Path []");
-    EXPECT_EQ(calls[32], "Get Species Card Survey []");
-    EXPECT_EQ(calls[33], "Close");
-    for (std::size_t i = 1; i < 33; ++i) {
-        if (i == 6 || i == 7)
-            continue;
-        EXPECT_TRUE(calls[i].starts_with("Get ")) << calls[i];
-        EXPECT_TRUE(calls[i].ends_with(" []")) << calls[i];
-    }
+    EXPECT_EQ(registry.calls, callsInTurn());
 }
 
 INSTANTIATE_TEST_SUITE_P(BuildReport, Sections, testing::ValuesIn(sectionsCases),

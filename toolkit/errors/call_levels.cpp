@@ -1,6 +1,7 @@
 #include "call_levels.h"
 
 #include "call_levels_slot.h"
+#include "report_limits.h"
 
 #include <algorithm>
 #include <exception>
@@ -78,9 +79,9 @@ std::vector<CallLevel> currentLevels() {
     const auto* active = static_cast<const LevelStack*>(levelsOfThisThread());
     if (!active)
         return levels; // a thread that never entered a level
-    levels.reserve(std::min(active->levels.size(), shownLevels));
+    levels.reserve(std::min(active->levels.size(), toolkit::shownLevels));
     for (auto it = active->levels.rbegin();
-         it != active->levels.rend() && levels.size() < shownLevels; ++it)
+         it != active->levels.rend() && levels.size() < toolkit::shownLevels; ++it)
         levels.push_back(it->level);
     return levels;
 }

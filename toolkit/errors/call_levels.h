@@ -2,7 +2,6 @@
 // procedure, callback and toolkit routine holds a level for as long as it runs.
 #pragma once
 
-#include <cstddef>
 #include <source_location>
 #include <string_view>
 #include <vector>
@@ -38,9 +37,8 @@ class NativeRoutine {
     int uncaught_;
 };
 
-// The levels now active, innermost first, at most the innermost shownLevels of them: a report
-// is made within the memory set aside for it however deep its failure (docs/failure-path.md).
-// While an exception unwinds, the levels stay as they were where it was thrown, so that its
-// report names the place of the failure.
-inline constexpr std::size_t shownLevels = 1000;
+// The levels now active, innermost first, at most the innermost toolkit::shownLevels of them: a
+// report is made within the memory set aside for it however deep its failure
+// (docs/failure-path.md). While an exception unwinds, the levels stay as they were where it was
+// thrown, so that its report names the place of the failure.
 std::vector<CallLevel> currentLevels();

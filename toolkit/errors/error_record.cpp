@@ -1,5 +1,7 @@
 #include "error_record.h"
 
+#include "report_limits.h"
+
 #include <algorithm>
 #include <exception>
 #include <string_view>
@@ -80,11 +82,11 @@ std::string ERRORMESSAGE(const ErrorRecord& record) {
 }
 
 std::string reportMessage(const ErrorRecord& record) {
-    std::string text = messageOf(record, reportMessageLimit);
+    std::string text = messageOf(record, toolkit::reportMessageLimit);
     const std::int64_t* osCode = numberOf(record.OsCode);
     if (osCode && *osCode != 0)
         text += " (DOS Error " + std::to_string(*osCode) + ")";
-    text.resize(std::min(text.size(), reportMessageLimit));
+    text.resize(std::min(text.size(), toolkit::reportMessageLimit));
     return text;
 }
 

@@ -1,7 +1,6 @@
 // The runtime error record and what the handler makes of it, free of any Windows header.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -40,9 +39,9 @@ Handling defaultHandling(const ErrorRecord& record);
 // The one-line error text.
 std::string ERRORMESSAGE(const ErrorRecord& record);
 // The error text with the operating system's code, as the log and the stop message show it: cut
-// at its first reportMessageLimit bytes, and each field cut before it is joined, so that a report
-// is made within the memory set aside for it whatever the record holds (docs/failure-path.md).
-inline constexpr std::size_t reportMessageLimit = 4096;
+// at its first toolkit::reportMessageLimit bytes, and each field cut before it is joined, so that
+// a report is made within the memory set aside for it whatever the record holds
+// (docs/failure-path.md).
 std::string reportMessage(const ErrorRecord& record);
 
 // What a handler answers when a default replaces the report: the number 0, or false.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "driver.h"
-#include "report_times.h"
+#include "report_limits.h"
 
 #include <optional>
 #include <string>
@@ -97,8 +97,8 @@ std::optional<std::string> expectOneReport(const Process& process, const Scratch
                                            const std::string& message, const std::string& failing,
                                            const std::string& orAlone = {});
 
-// How long a report may take to end where it cannot be completed: the watch's patience, and a
-// margin for a busy machine.
+// How long a report may take to end where it cannot be completed, or after its OK: the watch's
+// patience, and a margin for the watch's own looks and for the process's end on a busy machine.
 inline constexpr Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
 // A report that cannot be completed: no stop message needed, but the end with exit code 0
 // within the watch's bound, and no part of an entry in the log (absent, or the header and whole

@@ -6,6 +6,7 @@
 #include "failing_program_callbacks.h"
 #include "gui.h"
 #include "msgstop.h"
+#include "report_limits.h"
 #include "report_memory.h"
 
 #include <atomic>
@@ -368,7 +369,8 @@ void LONG_MESSAGE(std::source_location from) {
     throw failure;
 }
 
-constexpr int veryDeep = 5000;
+// Five times as many levels as a report shows.
+constexpr int veryDeep = static_cast<int>(toolkit::shownLevels * 5);
 
 void VERY_DEEP(int depth, std::source_location from = std::source_location::current()) {
     Procedure level("VERY_DEEP", from);

@@ -38,7 +38,7 @@ constexpr std::array states{
 constexpr std::array ownKinds{FailureKind::accessViolation, FailureKind::threadException,
                               FailureKind::abort, FailureKind::stackOverflow};
 
-// A holder that keeps its lock costs the watch's 10 s where the report needs that lock: one in
+// A holder that keeps its lock costs the watch's patience where the report needs that lock: one in
 // eight holders keeps, so that about one storm in eight waits for the watch.
 constexpr unsigned keepsOneIn = 8;
 

@@ -7,6 +7,7 @@
 #include "failure_kinds.h"
 #include "fatal_report.h"
 #include "misuse.h"
+#include "report_limits.h"
 #include "stop_message.h"
 #include "unhandled_failure.h"
 
@@ -60,7 +61,7 @@ class MisuseReport final : public toolkit::FatalReport {
   public:
     // Cut as a runtime error's message is (reportMessage).
     explicit MisuseReport(std::string_view message)
-        : message_(message.substr(0, reportMessageLimit)) {}
+        : message_(message.substr(0, toolkit::reportMessageLimit)) {}
     void make() const override {
         const std::vector<CallLevel> levels = currentLevels();
         const std::string stopText = toolkitStopText(message_, levels);
@@ -92,7 +93,7 @@ ErrorRecord runtimeRecord(std::string_view subSystem, std::int64_t subCode,
             .SubCode = subCode,
             // Cut as the report's message is, before it is copied: a what() of any length
             // fits in the memory set aside.
-            .Description = std::string(description.substr(0, reportMessageLimit)),
+            .Description = std::string(description.substr(0, toolkit::reportMessageLimit)),
             .OsCode = std::int64_t{0}};
 }
 

@@ -1,9 +1,9 @@
 #include "fatal_report.h"
 
 #include "exception_guard.h"
+#include "report_limits.h"
 #include "report_memory.h"
 #include "report_state.h"
-#include "report_times.h"
 #include "spare_stack.h"
 #include "stop_message.h"
 

@@ -1,7 +1,7 @@
 #include "stop_message.h"
 
+#include "report_limits.h"
 #include "report_state.h"
-#include "report_times.h"
 
 #include <atomic>
 #include <iterator>

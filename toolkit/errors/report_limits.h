@@ -1,0 +1,29 @@
+// The numbers of the failure path, each in one place: how long the one report of a process may
+// take, and how much of a failure it shows. Free of any Windows header: the report, the native
+// unit tests and the tests under Wine all read them from here.
+#pragma once
+
+#include <cstddef>
+
+namespace toolkit {
+
+// The watch ends the process when the stop message is not on screen this long after the claim,
+// or when its thread has not come back to its loop for this long: a blocked report never hangs.
+inline constexpr unsigned reportPatienceMs = 10000;
+// How often the stop message's thread tells the watch that it still runs its loop: many beats
+// within the patience, so that one late beat is no end.
+inline constexpr unsigned stopMessageBeatMs = 250;
+// How soon after the failure a report that nothing blocks has its stop message on screen, as the
+// tests hold it to: well within the patience, so that a slow report is told from a blocked one.
+inline constexpr unsigned stopMessageDueMs = 3000;
+// The error text of a report is cut at this many bytes, so that the report is made within the
+// memory set aside for it whatever the record holds.
+inline constexpr std::size_t reportMessageLimit = 4096;
+// A report shows at most the innermost this many call levels, for the same reason however deep
+// its failure.
+inline constexpr std::size_t shownLevels = 1000;
+
+static_assert(stopMessageBeatMs * 4 <= reportPatienceMs, "a late beat would end the report");
+static_assert(stopMessageDueMs < reportPatienceMs, "the watch would end a report in time");
+
+} // namespace toolkit
