@@ -25,8 +25,9 @@ void buildReport() {
     sink += report.size();
 }
 
-// The floor: RegCreateKeyA's call for each key, one query per value into a buffer big enough
-// for any of them, and the close.
+// The floor: RegCreateKeyExA's call for each key, with the access TReg32 asks for in this build
+// (MAXIMUM_ALLOWED and the 32-bit view), one query per value into a buffer big enough for any of
+// them, and the close.
 void bareCalls() {
     static std::vector<BYTE> buffer((1 << 20) + 1);
     auto readKey = [](HKEY root, const char* path, std::span<const fuzz::Line> lines) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-// RegCreateKeyA asks for MAXIMUM_ALLOWED; the x86-64 build adds the 32-bit view so that it sees
+// RegCreateKeyExA asks for MAXIMUM_ALLOWED; the x86-64 build adds the 32-bit view so that it sees
 // the keys the shipped 32-bit program sees.
 #ifdef _WIN64
 constexpr REGSAM createAccess = MAXIMUM_ALLOWED | KEY_WOW64_32KEY;
