@@ -343,15 +343,29 @@ TEST(OwnMessageBox, AReportThatFailsShowsTheLastWordsNotTheOwnBox) {
     EXPECT_EQ(program.process.waitExit(), 0u);
 }
 
-TEST(OwnMessageBox, TakesNoInputUnderTheStopMessage) {
+// Another thread fails under the program's own box: the box's thread disables its windows when
+// asked, or, where it was busy then, as soon as it comes back to its loop.
+struct OwnBoxThread {
+    const char* name;
+    const char* mode;
+    Millis busy;
+};
+
+void PrintTo(const OwnBoxThread& thread, std::ostream* os) {
+    *os << thread.name;
+}
+
+class OwnBoxUnderTheStopMessage : public ::testing::TestWithParam<OwnBoxThread> {};
+
+TEST_P(OwnBoxUnderTheStopMessage, TakesNoInput) {
     ScratchFolder folder;
-    FailingProgram program("ownboxthreadfails", folder.windowsPath());
+    FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
     HWND own = waitForWindowKept(program.process, ownBoxTitle);
     ASSERT_TRUE(own) << "the program's own box did not show";
     HWND box = programError(program);
     ASSERT_TRUE(box) << "no stop message";
-    EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(own); }, 2s))
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(own); }, GetParam().busy + 2s))
         << "the program's own box takes input under the stop message";
     EXPECT_TRUE(IsWindowVisible(box) && IsWindowEnabled(box));
     PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -359,6 +373,12 @@ TEST(OwnMessageBox, TakesNoInputUnderTheStopMessage) {
     const std::string log = readFile(folder.log()).value_or("");
     EXPECT_NE(log.find(accessViolation), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, OwnBoxUnderTheStopMessage,
+                         ::testing::Values(OwnBoxThread{"at_rest", "ownboxthreadfails", 0ms},
+                                           OwnBoxThread{"busy", "ownboxthreadbusy",
+                                                        Millis(ownBoxThreadBusyMs)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Once the stop message is up a thread that never fails takes the process heap's lock; the OK
 // still ends the process, within the watch's bound.

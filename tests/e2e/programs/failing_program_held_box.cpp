@@ -18,12 +18,21 @@ void startThread(LPTHREAD_START_ROUTINE routine) {
 WNDPROC toolkitProc = nullptr;
 constexpr UINT recurse = WM_APP + 20;
 constexpr UINT failHere = WM_APP + 21;
+constexpr UINT busyAWhile = WM_APP + 22;
+// Set by the thread that is about to fail, for the main thread that is to be busy meanwhile.
+HANDLE aboutToFail = nullptr;
 
 LRESULT CALLBACK inFrontOfTheToolkit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == recurse)
         failing::overflowTheStack();
     if (message == failHere)
         failing::writeToNowhere();
+    if (message == busyAWhile) {
+        if (WaitForSingleObject(aboutToFail, INFINITE) != WAIT_OBJECT_0)
+            ExitProcess(3);
+        Sleep(ownBoxThreadBusyMs);
+        return 0;
+    }
     return CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
 }
 
@@ -72,6 +81,25 @@ DWORD WINAPI failSoon(void*) {
 void OWN_BOX_THREAD_FAILS(std::source_location from) {
     Procedure level("OWN_BOX_THREAD_FAILS", from);
     startThread(failSoon);
+    MSGSTOP("Error creating TReg32 object (-1)", ownBoxTitle);
+}
+
+// The same, while the main thread is busy for a while in a handler that its box's loop runs: it
+// answers the report's request for its windows only once the stop message is up.
+DWORD WINAPI failWhileTheMainThreadIsBusy(void*) {
+    Sleep(300);
+    SetEvent(aboutToFail);
+    failing::writeToNowhere();
+    return 0;
+}
+
+void OWN_BOX_THREAD_BUSY(std::source_location from) {
+    Procedure level("OWN_BOX_THREAD_BUSY", from);
+    aboutToFail = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!aboutToFail)
+        ExitProcess(3);
+    postToTheMainWindow(busyAWhile);
+    startThread(failWhileTheMainThreadIsBusy);
     MSGSTOP("Error creating TReg32 object (-1)", ownBoxTitle);
 }
 
@@ -148,6 +176,7 @@ void addHeldBoxFailures(std::map<std::string, Failure>& failures) {
         {"recursionwaitsoverflow", RECURSION_WAITS_OVERFLOW},
         {"ownboxthenreportfails", OWN_BOX_THEN_REPORT_FAILS},
         {"ownboxthreadfails", OWN_BOX_THREAD_FAILS},
+        {"ownboxthreadbusy", OWN_BOX_THREAD_BUSY},
         {"heaptakenunderthebox", HEAP_TAKEN_UNDER_THE_BOX},
         {"nohookheaptaken", NO_HOOK_HEAP_TAKEN},
     });

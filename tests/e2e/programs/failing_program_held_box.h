@@ -12,3 +12,7 @@ inline constexpr char ownBoxTitle[] = "Toter Schl\xFCssel";
 // the program says it has, each followed by the process id.
 inline constexpr char takeTheHeapEventPrefix[] = "FennoriaTestTakeTheHeap-";
 inline constexpr char heapTakenEventPrefix[] = "FennoriaTestHeapTaken-";
+// How long the main thread is busy, in a handler run by its own box's loop, once another thread
+// has begun to fail: longer than the report's wait for the thread's answer, so that the thread
+// answers only after the stop message is up.
+inline constexpr unsigned ownBoxThreadBusyMs = 2000;

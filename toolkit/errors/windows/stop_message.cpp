@@ -29,9 +29,8 @@ BOOL CALLBACK disable(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
-// The threads of the process that are done with: each answered for its windows, or did not
-// answer in time, and is not asked again.
-struct ThreadsDone {
+// Thread ids, without the heap.
+struct Threads {
     DWORD ids[64];
     std::size_t count = 0;
     bool contain(DWORD thread) const {
@@ -46,21 +45,35 @@ struct ThreadsDone {
     }
 };
 
-// Every window of another thread until that thread is done with: any of them may be the
+// The other threads of the process as the request reaches them: those that answered for their
+// windows are not asked again; those that did not answer in time (failed, or busy for a moment)
+// have the request left with each of their windows, without a wait, and a busy one disables its
+// windows as soon as it comes back to its loop.
+struct ThreadsAsked {
+    Threads answered;
+    Threads late;
+};
+
+// Every window of another thread until that thread has answered: any of them may be the
 // toolkit's, which answers for the thread, enabled or not (a thread whose windows are disabled
 // under its own message box still shows that box enabled).
-BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM done) {
+BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM asked) {
     DWORD process = 0;
     const DWORD thread = GetWindowThreadProcessId(hwnd, &process);
-    auto& threads = *reinterpret_cast<ThreadsDone*>(done);
+    auto& threads = *reinterpret_cast<ThreadsAsked*>(asked);
     if (process != GetCurrentProcessId() || thread == GetCurrentThreadId() || !disableYourWindows ||
-        threads.contain(thread))
+        threads.answered.contain(thread))
         return TRUE;
+    if (threads.late.contain(thread)) {
+        SendNotifyMessageA(hwnd, disableYourWindows, 0, 0);
+        return TRUE;
+    }
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutA(hwnd, disableYourWindows, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                             answerMs, &answer) ||
-        answer == static_cast<DWORD_PTR>(disabledAsAsked))
-        threads.add(thread);
+                             answerMs, &answer))
+        threads.late.add(thread); // the request stays with this window, and is answered late
+    else if (answer == static_cast<DWORD_PTR>(disabledAsAsked))
+        threads.answered.add(thread);
     return TRUE;
 }
 
@@ -176,8 +189,8 @@ void showStopMessage(HWND owner, const char* text) {
     // the program's windows enabled under it. This thread's first: while another thread's are
     // disabled, this one handles the messages sent to it, and its own windows must run no action.
     disableThisThreadsWindows();
-    ThreadsDone done;
-    EnumWindows(askToDisableIfOthers, reinterpret_cast<LPARAM>(&done));
+    ThreadsAsked asked;
+    EnumWindows(askToDisableIfOthers, reinterpret_cast<LPARAM>(&asked));
     // Neither unhooked nor killed: the process ends when the box is dismissed. Without the hooks
     // the watch learns of the box from its beat alone, and the box's loop hands out all it gets.
     Showing* mine = showOnThisThread();
