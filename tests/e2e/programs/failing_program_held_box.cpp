@@ -19,7 +19,7 @@ WNDPROC toolkitProc = nullptr;
 constexpr UINT recurse = WM_APP + 20;
 constexpr UINT failHere = WM_APP + 21;
 constexpr UINT busyAWhile = WM_APP + 22;
-// Set by the thread that is about to fail, for the main thread that is to be busy meanwhile.
+// Set by the thread that is about to fail, for a main thread that is to be busy meanwhile.
 HANDLE aboutToFail = nullptr;
 
 LRESULT CALLBACK inFrontOfTheToolkit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,9 +71,12 @@ void OWN_BOX_THEN_REPORT_FAILS(std::source_location from) {
     MSGSTOP("Error creating TReg32 object (-1)", ownBoxTitle);
 }
 
-// The program's own message box is up on the main thread while another thread fails.
+// The program's own message box is up on the main thread while another thread fails; it tells a
+// main thread that is to be busy meanwhile, where there is one.
 DWORD WINAPI failSoon(void*) {
     Sleep(300);
+    if (aboutToFail)
+        SetEvent(aboutToFail);
     failing::writeToNowhere();
     return 0;
 }
@@ -86,20 +89,13 @@ void OWN_BOX_THREAD_FAILS(std::source_location from) {
 
 // The same, while the main thread is busy for a while in a handler that its box's loop runs: it
 // answers the report's request for its windows only once the stop message is up.
-DWORD WINAPI failWhileTheMainThreadIsBusy(void*) {
-    Sleep(300);
-    SetEvent(aboutToFail);
-    failing::writeToNowhere();
-    return 0;
-}
-
 void OWN_BOX_THREAD_BUSY(std::source_location from) {
     Procedure level("OWN_BOX_THREAD_BUSY", from);
     aboutToFail = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!aboutToFail)
         ExitProcess(3);
     postToTheMainWindow(busyAWhile);
-    startThread(failWhileTheMainThreadIsBusy);
+    startThread(failSoon);
     MSGSTOP("Error creating TReg32 object (-1)", ownBoxTitle);
 }
 
