@@ -64,16 +64,19 @@ BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM asked) {
     if (process != GetCurrentProcessId() || thread == GetCurrentThreadId() || !disableYourWindows ||
         threads.answered.contain(thread))
         return TRUE;
-    if (threads.late.contain(thread)) {
-        SendNotifyMessageA(hwnd, disableYourWindows, 0, 0);
-        return TRUE;
+    if (!threads.late.contain(thread)) {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutA(hwnd, disableYourWindows, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                                answerMs, &answer)) {
+            if (answer == static_cast<DWORD_PTR>(disabledAsAsked))
+                threads.answered.add(thread);
+            return TRUE;
+        }
+        threads.late.add(thread);
     }
-    DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(hwnd, disableYourWindows, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                             answerMs, &answer))
-        threads.late.add(thread); // the request stays with this window, and is answered late
-    else if (answer == static_cast<DWORD_PTR>(disabledAsAsked))
-        threads.answered.add(thread);
+    // Left with the window, also with the one that did not answer: a thread taken for hung was
+    // never sent the request. Where even that fails, the thread can be asked no other way.
+    SendNotifyMessageA(hwnd, disableYourWindows, 0, 0);
     return TRUE;
 }
 
