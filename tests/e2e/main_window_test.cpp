@@ -141,7 +141,15 @@ TEST(MainWindow, ResizeAndMaximizeLeaveButtonsInPlace) {
         waitUntil([&] { return windowRect(w.hwnd).right - windowRect(w.hwnd).left == 600; }));
     expectButtonsInPlace(w);
     PostMessageA(w.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    EXPECT_TRUE(waitUntil([&] { return IsZoomed(w.hwnd) != FALSE; }));
+    // The maximized style is set before the window moves: wait until it covers the work area, or
+    // a settled reading may be one of the old place.
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_TRUE(waitUntil([&] {
+        const RECT r = windowRect(w.hwnd);
+        return IsZoomed(w.hwnd) && r.left <= work.left && r.top <= work.top &&
+               r.right >= work.right && r.bottom >= work.bottom;
+    })) << "not maximized over the work area";
     expectButtonsInPlace(w);
 }
 
