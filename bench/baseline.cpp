@@ -1,6 +1,6 @@
 // The floor the product is measured against: the same job written plainly against Win32. One
-// window with two buttons; the first reads the 30 values with RegQueryValueExA and shows them in
-// one edit box in a window owned by the main one; the second, or closing, ends the program.
+// window with two buttons; the first reads the 30 values with RegQueryValueExW and shows them in
+// one Unicode edit box in a window owned by the main one; the second, or closing, ends the program.
 #include "report_lines.h"
 
 #include <windows.h>
@@ -21,48 +21,50 @@ HWND mainWindow, reportWindow;
 HFONT font;
 bool reportOpen;
 
-void appendKey(std::string& text, HKEY root, const char* path,
+void appendKey(std::wstring& text, HKEY root, const char* path,
                std::span<const fuzz::Line> entries) {
     HKEY key;
     if (RegCreateKeyExA(root, path, 0, nullptr, 0, MAXIMUM_ALLOWED | view, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
         key = nullptr;
-    static char data[4096];
+    static wchar_t data[4096];
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        DWORD size = sizeof data - 1;
-        text += entries[i].label;
-        if (key && RegQueryValueExA(key, entries[i].valueName, nullptr, nullptr,
-                                    reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
-            data[size] = '\0';
+        DWORD size = sizeof data - sizeof *data;
+        const std::string_view label = entries[i].label, name = entries[i].valueName;
+        text.append(label.begin(), label.end()); // the labels and names are ASCII
+        if (key &&
+            RegQueryValueExW(key, std::wstring(name.begin(), name.end()).c_str(), nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
+            data[size / sizeof *data] = L'\0';
             if (i == 6 && root == HKEY_CURRENT_USER)
-                text += data[0] ? "********" : "";
+                text += data[0] ? L"********" : L"";
             else
                 text += data;
         }
-        text += "\r\n";
+        text += L"\r\n";
     }
     if (key)
         RegCloseKey(key);
 }
 
 void showReport() {
-    std::string text = "LOCAL MACHINE: \r\n";
+    std::wstring text = L"LOCAL MACHINE: \r\n";
     appendKey(text, HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6",
               fuzz::machineLines);
-    text += "CURRENT USER: \r\n";
+    text += L"CURRENT USER: \r\n";
     appendKey(text, HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings",
               fuzz::userLines);
 
     reportWindow =
         CreateWindowExA(0, "BaselineReport", "Fennoria 6 Info", WS_POPUP | WS_CAPTION | WS_SYSMENU,
                         310, 70, 500, 500, mainWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
-    HWND edit = CreateWindowExA(
-        WS_EX_CLIENTEDGE, "EDIT", "",
+    HWND edit = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN,
-        10, 10, 480, 460, reportWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+        10, 10, 480, 460, reportWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(edit, EM_LIMITTEXT, 64738, 0);
-    SetWindowTextA(edit, text.c_str());
+    SetWindowTextW(edit, text.c_str());
     EnableWindow(mainWindow, FALSE);
     ShowWindow(reportWindow, SW_SHOW);
     SetFocus(edit);

@@ -7,9 +7,10 @@
 fuzz::RegistryCase typicalRegistry() {
     fuzz::RegistryCase c;
     auto value = [](const char* name) {
+        const std::string path =
+            std::string("C:\\Program Files (x86)\\Quarby Software\\Fennoria 6\\") + name;
         return fuzz::Value{name, fuzz::REG_SZ_TYPE,
-                           std::string("C:\\Program Files (x86)\\Quarby Software\\Fennoria 6\\") +
-                               name + '\0'};
+                           fuzz::storedUnits(std::u16string(path.begin(), path.end()) + u'\0')};
     };
     for (const auto& [name, label] : fuzz::machineLines)
         c.machine.values.push_back(value(name));
@@ -22,6 +23,6 @@ fuzz::RegistryCase registryOfValueSize(std::size_t bytes) {
     fuzz::RegistryCase c = typicalRegistry();
     for (fuzz::Key* key : {&c.machine, &c.user})
         for (fuzz::Value& v : key->values)
-            v.data = std::string(bytes, 'x') + '\0';
+            v.data = fuzz::storedUnits(std::u16string(bytes, u'x') + u'\0');
     return c;
 }

@@ -26,10 +26,10 @@ void buildReport() {
 }
 
 // The floor: RegCreateKeyExA's call for each key, with the access TReg32 asks for in this build
-// (MAXIMUM_ALLOWED and the 32-bit view), one query per value into a buffer big enough for any of
-// them, and the close.
+// (MAXIMUM_ALLOWED and the 32-bit view), one Unicode query per value, as TReg32 makes, into a
+// buffer big enough for any of them (a megabyte of letters is two in UTF-16), and the close.
 void bareCalls() {
-    static std::vector<BYTE> buffer((1 << 20) + 1);
+    static std::vector<BYTE> buffer((2 << 20) + 2);
     auto readKey = [](HKEY root, const char* path, std::span<const fuzz::Line> lines) {
         HKEY key;
         if (RegCreateKeyExA(root, path, 0, nullptr, 0, MAXIMUM_ALLOWED | KEY_WOW64_32KEY, nullptr,
@@ -38,9 +38,10 @@ void bareCalls() {
         for (const fuzz::Line& line : lines) {
             DWORD size = static_cast<DWORD>(buffer.size());
             // Every value is there: a failed query would make the floor look lower than it is.
-            if (RegQueryValueExA(key, line.valueName, nullptr, nullptr, buffer.data(), &size) !=
-                ERROR_SUCCESS)
-                throw std::runtime_error(std::string("RegQueryValueExA failed for ") +
+            const std::string_view name = line.valueName; // ASCII
+            if (RegQueryValueExW(key, std::wstring(name.begin(), name.end()).c_str(), nullptr,
+                                 nullptr, buffer.data(), &size) != ERROR_SUCCESS)
+                throw std::runtime_error(std::string("RegQueryValueExW failed for ") +
                                          line.valueName);
             sink += size;
         }
@@ -80,10 +81,10 @@ void inProcessReport(Table& table, int runs) {
         table.add(figure, a, b, bytes ? 1.15 : 1.02);
         if (bytes) {
             Samples perByte;
-            // Every value of the rules' lines holds that many bytes.
+            // Every value of the rules' lines gives that many bytes of the report's text.
             for (double t : a)
                 perByte.push_back(t * 1000.0 / static_cast<double>(fuzz::valueCount * bytes));
-            table.note("  the same per byte of value data", perByte, "ns/byte");
+            table.note("  the same per byte of value text", perByte, "ns/byte");
         }
     };
     fuzz::seedRegistry(typicalRegistry());

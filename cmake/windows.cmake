@@ -9,6 +9,7 @@ add_link_options(-Wl,--no-insert-timestamp)
 
 add_subdirectory(toolkit/handles/windows)
 add_subdirectory(toolkit/errors/windows)
+add_subdirectory(toolkit/text/windows)
 add_subdirectory(toolkit/gui/windows)
 add_subdirectory(toolkit/registry/windows)
 add_subdirectory(toolkit/startup/windows)

@@ -1,5 +1,5 @@
-// Sample contents of the two keys and the report they give, byte for byte, and the report of two
-// keys without values: shared by the unit and the end-to-end tests of the report.
+// Sample contents of the two keys and the report they give, byte for byte in UTF-8, and the
+// report of two keys without values: shared by the unit and the end-to-end tests of the report.
 #pragma once
 
 #include <string_view>
@@ -63,7 +63,7 @@ inline constexpr SampleValue userSample[] = {
     {"DTD Path", "D:\\Dtd"},
     {"Help Path", "D:\\Help"},
     {"Import Template Path", "D:\\Import"},
-    {"Last User", "m\xFCller"},
+    {"Last User", "m\u00FCller"},
     {"Locale Images File Path", "D:\\Locale.img"},
     {"Map File Path", "D:\\Maps\\map.dat"},
     {"Object Sheet File Path", "D:\\Sheets\\object.xml"},
@@ -100,7 +100,7 @@ inline constexpr std::string_view userFilledText =
     "DTD Path: D:\\Dtd\r\n"
     "Help Path: D:\\Help\r\n"
     "Import Template  Path: D:\\Import\r\n"
-    "Last User: m\xFCller\r\n"
+    "Last User: m\u00FCller\r\n"
     "Locale Images File Path: D:\\Locale.img\r\n"
     "Map File Path: D:\\Maps\\map.dat\r\n"
     "Object Sheet File Path: D:\\Sheets\\object.xml\r\n"

@@ -1,13 +1,14 @@
 // The program's texts under the ANSI code page of the Windows it runs on: run by run-in-locale.sh
 // in a prefix made under one locale, FENNORIA_CODE_PAGE naming the code page that locale gives.
-// Read back as Unicode, the fixed texts keep their letters under every code page; what comes from
-// the registry shows in the system's code page.
+// Read back as Unicode, the fixed texts keep their letters under every code page, and so does what
+// comes from the registry, in every script.
 #include "driver.h"
 #include "registry_helpers.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -28,29 +29,20 @@ UINT expectedCodePage() {
     return static_cast<UINT>(std::stoul(named));
 }
 
-// A name in the letters of the code page, beyond its first 128 characters.
-std::wstring lettersOf(UINT codePage) {
-    switch (codePage) {
-    case 1252:
-        return L"J\u00FCrgen Gr\u00F6\u00DFe";
-    case 1251:
-        return L"\u041F\u0451\u0442\u0440 \u0427\u0430\u0439\u043A\u043E\u0432\u0441\u043A"
-               L"\u0438\u0439";
-    case 1253:
-        return L"\u0395\u03BB\u03AD\u03BD\u03B7 \u03A0\u03B1\u03C0\u03AC\u03C2";
-    default:
-        throw std::runtime_error("no letters for code page " + std::to_string(codePage));
-    }
-}
-
+// The text in the code page as Windows makes CF_TEXT from CF_UNICODETEXT: best fit, and a question
+// mark for a letter the code page lacks.
 std::string inCodePage(std::wstring_view letters, UINT codePage) {
-    std::string bytes(letters.size() * 4, '\0');
-    BOOL lost = FALSE;
-    bytes.resize(WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, letters.data(),
-                                     static_cast<int>(letters.size()), bytes.data(),
-                                     static_cast<int>(bytes.size()), nullptr, &lost));
-    if (lost || bytes.empty() != letters.empty())
-        throw std::runtime_error("letters outside code page " + std::to_string(codePage));
+    if (letters.empty())
+        return {};
+    const int count = static_cast<int>(letters.size());
+    std::string bytes(
+        WideCharToMultiByte(codePage, 0, letters.data(), count, nullptr, 0, nullptr, nullptr),
+        '\0');
+    if (bytes.empty() || WideCharToMultiByte(codePage, 0, letters.data(), count, bytes.data(),
+                                             static_cast<int>(bytes.size()), nullptr,
+                                             nullptr) != static_cast<int>(bytes.size()))
+        throw std::runtime_error("WideCharToMultiByte failed for code page " +
+                                 std::to_string(codePage));
     return bytes;
 }
 
@@ -102,14 +94,46 @@ TEST(CodePage, ReportWindowAndTooltipKeepTheirLetters) {
     EXPECT_EQ(unicodeText(tooltip), tooltipLetters);
 }
 
-// A value stored as Unicode, in letters of the system's code page: the box shows those letters,
-// and Ctrl+C copies them as CF_TEXT in that code page and as CF_UNICODETEXT.
-TEST(CodePage, RegistryLettersShowAndCopyInTheSystemCodePage) {
+// Values of the user key as Windows holds them, in letters of many scripts whatever the code
+// page (a Polish user on a German Windows, Cyrillic and Greek folders, CJK, a surrogate pair),
+// and one string that is not valid UTF-16: a half of a pair alone, shown as Windows' conversion
+// shows it.
+struct ScriptValue {
+    const char* name;
+    std::wstring stored;
+    std::wstring shown;
+};
+
+const ScriptValue scriptValues[] = {
+    {"Last User", L"\u0141ukasz \u017B\u00F3\u0142\u0107", L"\u0141ukasz \u017B\u00F3\u0142\u0107"},
+    {"Report Path",
+     L"C:\\Users\\\u0141ukasz\\\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B\\\u041E"
+     L"\u0442\u0447\u0451\u0442\u044B",
+     L"C:\\Users\\\u0141ukasz\\\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B\\\u041E"
+     L"\u0442\u0447\u0451\u0442\u044B"},
+    {"Dict Images Path",
+     L"D:\\\u039B\u03B5\u03BE\u03B9\u03BA\u03CC\\\u0395\u03B9\u03BA\u03CC\u03BD\u03B5\u03C2",
+     L"D:\\\u039B\u03B5\u03BE\u03B9\u03BA\u03CC\\\u0395\u03B9\u03BA\u03CC\u03BD\u03B5\u03C2"},
+    {"Map File Path", L"D:\\\u5730\u56F3\\\u5831\u544A.map", L"D:\\\u5730\u56F3\\\u5831\u544A.map"},
+    {"Snapshot Path", L"D:\\Snap \U0001F600", L"D:\\Snap \U0001F600"},
+    {"Site ID", std::wstring{L'A', wchar_t(0xD83D), L'B'}, L"A\uFFFDB"},
+};
+
+// The bytes of the UTF-16 units with a terminating zero, as Windows stores a string.
+std::string storedUnits(std::wstring units) {
+    units.push_back(L'\0');
+    return std::string(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(wchar_t));
+}
+
+// The box shows each value exactly, the rest of the report unbroken; Ctrl+C copies the text as
+// CF_UNICODETEXT exactly, as CF_TEXT in the system's code page as Windows makes it from that, and
+// to X as UTF-8.
+TEST(CodePage, RegistryLettersOfEveryScriptShowAndCopyAsWindowsHoldsThem) {
     const UINT codePage = expectedCodePage();
-    const std::wstring letters = lettersOf(codePage);
+    const RegistryKey userKey{HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings"};
     TemporaryTree userTree({HKEY_CURRENT_USER, "Software\\Quarby Software"});
-    setUnicodeString({HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings"},
-                     L"Last User", letters);
+    for (const ScriptValue& value : scriptValues)
+        setValue(userKey, value.name, REG_SZ, storedUnits(value.stored));
 
     Program program;
     ASSERT_TRUE(program.ready());
@@ -117,21 +141,26 @@ TEST(CodePage, RegistryLettersShowAndCopyInTheSystemCodePage) {
     ASSERT_TRUE(report);
     const HWND edit = child(report, "Edit");
     ASSERT_TRUE(edit);
-    const std::wstring line = L"Last User: " + letters;
     const std::wstring shown = unicodeText(edit);
-    const auto at = shown.find(line + L"\r\n");
-    ASSERT_NE(at, std::wstring::npos) << inCodePage(shown, CP_UTF8);
+    for (const ScriptValue& value : scriptValues) {
+        const std::wstring line = L"\r\n" + utf16(value.name) + L": " + value.shown + L"\r\n";
+        EXPECT_NE(shown.find(line), std::wstring::npos) << value.name << " in\n" << utf8(shown);
+    }
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), L'\n'), 32);
+    EXPECT_TRUE(shown.ends_with(L"\r\nSpecies Card Survey: \r\n")) << utf8(shown);
 
     ASSERT_TRUE(emptyClipboard());
     ASSERT_TRUE(waitUntil([&] { return focusOf(program.process) == edit; }));
     ASSERT_TRUE(waitForKeyboard(report));
-    SendMessageW(edit, EM_SETSEL, at, at + line.size());
+    SendMessageW(edit, EM_SETSEL, 0, -1);
     ASSERT_EQ(xdotool("key ctrl+c"), 0);
     std::optional<std::wstring> copied;
     EXPECT_TRUE(waitUntil([&] { return (copied = clipboardUnicodeText()) && !copied->empty(); }));
-    EXPECT_EQ(copied.value_or(L"(none)"), line);
-    EXPECT_EQ(clipboardText().value_or("(none)"), inCodePage(line, codePage));
-    EXPECT_EQ(unixOutput("xclip -o -selection clipboard"), inCodePage(line, CP_UTF8));
+    EXPECT_TRUE(copied == shown) << utf8(copied.value_or(L"(none)"));
+    EXPECT_EQ(clipboardText().value_or("(none)"), inCodePage(shown, codePage));
+    std::string xText = utf8(shown);
+    std::erase(xText, '\r');
+    EXPECT_EQ(unixOutput("xclip -o -selection clipboard"), xText);
 }
 
 } // namespace

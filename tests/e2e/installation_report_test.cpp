@@ -128,11 +128,19 @@ std::string megabyteText() {
 using namespace std::string_literals;
 
 const ValueCase valueCases[] = {
-    {"OtherLetterCase", "sITE iD", REG_SZ, "A-17\0"s, "A-17"},
-    {"EmptyString", "Site ID", REG_SZ, "\0"s, ""},
-    {"ExpandSzUnexpanded", "Site ID", REG_EXPAND_SZ, "%SystemRoot%\\Fennoria\0"s,
+    {"OtherLetterCase", "sITE iD", REG_SZ, storedText("A-17\0"s), "A-17"},
+    {"EmptyString", "Site ID", REG_SZ, storedText("\0"s), ""},
+    {"ExpandSzUnexpanded", "Site ID", REG_EXPAND_SZ, storedText("%SystemRoot%\\Fennoria\0"s),
      "%SystemRoot%\\Fennoria"},
-    {"MultiSzFirstStringOnly", "Site ID", REG_MULTI_SZ, "first\0second\0\0"s, "first"},
+    {"MultiSzFirstStringOnly", "Site ID", REG_MULTI_SZ, storedText("first\0second\0\0"s), "first"},
+    {"StringWithoutZeroIsWhole", "Site ID", REG_SZ, storedText("no zero"), "no zero"},
+    // Letters outside the system's code page, a surrogate pair among them: as Windows holds them.
+    {"LettersOfEveryScript", "Site ID", REG_SZ,
+     storedText("C:\\Users\\\u0141ukasz \u017B\u00F3\u0142\u0107\\\u0414\u043E\u043A\u0443"
+                "\u043C\u0435\u043D\u0442\u044B \u0395\u03BB\u03AD\u03BD\u03B7 \u5831\u544A "
+                "\U0001F600\0"s),
+     "C:\\Users\\\u0141ukasz \u017B\u00F3\u0142\u0107\\\u0414\u043E\u043A\u0443\u043C\u0435"
+     "\u043D\u0442\u044B \u0395\u03BB\u03AD\u03BD\u03B7 \u5831\u544A \U0001F600"},
     {"Dword49IsTheCharacterOne", "Site ID", REG_DWORD, "\x31\0\0\0"s, "1"},
     {"Dword0IsEmpty", "Site ID", REG_DWORD, "\0\0\0\0"s, ""},
     {"Dword256IsEmpty", "Site ID", REG_DWORD, "\0\x01\0\0"s, ""},
@@ -144,14 +152,18 @@ const ValueCase valueCases[] = {
      "abc"},
     {"BinaryUpToItsZero", "Site ID", REG_BINARY, "ab\0cd"s, "ab"},
     {"BinaryOfLengthZero", "Site ID", REG_BINARY, ""s, ""},
-    {"LineBreakInsideSpansTwoLines", "Site ID", REG_SZ, "first\r\nsecond\0"s, "first\r\nsecond"},
-    {"OneMegabyteWhole", "Site ID", REG_SZ, megabyteText() + '\0', megabyteText()},
+    // Bytes of another type read in the code page of the test prefix, Windows Latin-1.
+    {"BinaryInTheCodePage", "Site ID", REG_BINARY, "\xE4\x80\x9F"s, "\u00E4\u20AC\u0178"},
+    {"LineBreakInsideSpansTwoLines", "Site ID", REG_SZ, storedText("first\r\nsecond\0"s),
+     "first\r\nsecond"},
+    {"OneMegabyteWhole", "Site ID", REG_SZ, storedText(megabyteText() + '\0'), megabyteText()},
 };
 
 class ValueText : public InstallationReport, public testing::WithParamInterface<ValueCase> {};
 
-TEST_P(ValueText, EntryShowsTheBytesUpToTheFirstZero) {
+TEST_P(ValueText, EntryShowsTheTextUpToTheFirstZero) {
     const ValueCase& c = GetParam();
+    ASSERT_EQ(GetACP(), 1252u) << "the cases read other data than strings in Windows Latin-1";
     setValue(userKey, c.storedName, c.type, c.data);
     Program program;
     const std::string report = program.pressForReport();

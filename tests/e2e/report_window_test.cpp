@@ -22,16 +22,14 @@ constexpr char hostTitle[] = "Report Window Host";
 constexpr char tooltipText[] = "Markierten Text mit Strg-C kopieren";
 constexpr unsigned inputLimit = 64738;
 
-// A report as the program builds it: a line for each key and each value of the rules' lines,
-// each ending with CR LF, each value with a sharp s.
+// A report as the program builds it, in UTF-8: a line for each key and each value of the rules'
+// lines, each ending with CR LF, each value with a sharp s.
 std::string reportShaped() {
     std::string text = "LOCAL MACHINE: \r\n";
     for (std::size_t i = 1; i <= fuzz::valueCount; ++i) {
         if (i == fuzz::machineValueCount + 1)
             text += "CURRENT USER: \r\n";
-        text += "Setting " + std::to_string(i) +
-                ": C:\\Programme\\Schlie\xDF"
-                "en\\Wert " +
+        text += "Setting " + std::to_string(i) + ": C:\\Programme\\Schlie\u00DFen\\Wert " +
                 std::to_string(i * 7) + "\r\n";
     }
     return text;
@@ -240,7 +238,7 @@ TEST(ReportWindow, IsDeclaredAsStated) {
     EXPECT_EQ(exStyle(r.edit), WS_EX_CLIENTEDGE);
     expectRect(clientRectInParent(r.edit), 10, 10, 480, 460);
     EXPECT_EQ(SendMessageA(r.edit, EM_GETLIMITTEXT, 0, 0), inputLimit);
-    EXPECT_EQ(text(r.edit), report);
+    EXPECT_EQ(utf8Text(r.edit), report);
     EXPECT_EQ(SendMessageA(r.edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
     // And the empty line after the last.
     EXPECT_EQ(SendMessageA(r.edit, EM_GETLINECOUNT, 0, 0), LRESULT{fuzz::reportLineCount + 1});
@@ -373,7 +371,7 @@ TEST_P(ReportWindowText, IsPutInWhole) {
     ASSERT_TRUE(host.ready());
     const Report r = openReport(host);
     ASSERT_TRUE(r.edit);
-    const std::string shown = text(r.edit);
+    const std::string shown = utf8Text(r.edit);
     EXPECT_EQ(shown.size(), report.size());
     EXPECT_TRUE(shown == report);
     EXPECT_EQ(SendMessageA(r.edit, EM_GETLIMITTEXT, 0, 0), inputLimit);
@@ -396,7 +394,7 @@ TEST(ReportWindow, TextBeyondInputLimitTakesNoTyping) {
     ASSERT_EQ(xdotool("key ctrl+Home"), 0);
     // Keys are handled in order: once the caret is home, the typing has been handled too.
     ASSERT_TRUE(waitUntil([&] { return selection(r.edit) == 0; }));
-    EXPECT_TRUE(text(r.edit) == report);
+    EXPECT_TRUE(utf8Text(r.edit) == report);
 }
 
 TEST(ReportWindow, MouseOverBoxShowsTooltipAndWheelScrolls) {
@@ -460,7 +458,7 @@ TEST(ReportWindow, NextOpenShowsTextAfresh) {
 
     r = openReport(host);
     ASSERT_TRUE(r.edit);
-    EXPECT_TRUE(text(r.edit) == report);
+    EXPECT_TRUE(utf8Text(r.edit) == report);
     EXPECT_EQ(selection(r.edit), 0u);
     ASSERT_EQ(xdotool("key alt+F4"), 0);
     EXPECT_TRUE(host.waitForEvents("MODAL_CLICK returned\nMODAL_CLICK returned\n"))
@@ -534,15 +532,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReportWindowClose, testing::ValuesIn(closeWays),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The text as xclip shows it: UTF-8, LF line breaks.
-std::string asXText(const std::string& ansi) {
-    std::wstring wide(ansi.size(), L'\0');
-    wide.resize(MultiByteToWideChar(1252, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                    wide.data(), static_cast<int>(wide.size())));
-    std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                    utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr));
+std::string asXText(std::string utf8) {
     std::erase(utf8, '\r');
     return utf8;
+}
+
+// The text as CF_TEXT holds it in the test prefix's code page, Windows Latin-1.
+std::string inWindowsLatin1(std::string_view utf8) {
+    const std::wstring units = utf16(utf8);
+    std::string bytes(units.size(), '\0');
+    bytes.resize(WideCharToMultiByte(1252, 0, units.data(), static_cast<int>(units.size()),
+                                     bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                     nullptr));
+    return bytes;
 }
 
 TEST(ReportWindow, CtrlCCopiesSelectionWithCrLf) {
@@ -561,9 +563,10 @@ TEST(ReportWindow, CtrlCCopiesSelectionWithCrLf) {
     const std::string expected = report.substr(secondLine + 2, fourthEnd - secondLine - 2);
     ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2);
 
-    std::optional<std::string> copied;
-    EXPECT_TRUE(waitUntil([&] { return (copied = clipboardText()) && !copied->empty(); }));
-    EXPECT_EQ(copied.value_or("(none)"), expected);
+    std::optional<std::wstring> copied;
+    EXPECT_TRUE(waitUntil([&] { return (copied = clipboardUnicodeText()) && !copied->empty(); }));
+    EXPECT_TRUE(copied == utf16(expected)) << utf8(copied.value_or(L"(none)"));
+    EXPECT_EQ(clipboardText().value_or("(none)"), inWindowsLatin1(expected));
     EXPECT_EQ(unixOutput("xclip -o -selection clipboard"), asXText(expected));
 }
 

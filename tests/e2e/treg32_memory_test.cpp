@@ -1,6 +1,7 @@
 // What the toolkit's registry reader leaves of a password in this process's memory, searched
-// through the whole address space: only the text the caller holds has it, and once the caller
-// has wiped that text it is gone, also after the reader had to grow its read.
+// through the whole address space in its bytes and in its UTF-16 units: only the text the caller
+// holds has it, and once the caller has wiped that text it is gone, also after the reader had to
+// grow its read. The registry holds the password in UTF-16, as Windows keeps strings.
 #include "registry_helpers.h"
 #include "secure_wipe.h"
 #include "treg32.h"
@@ -24,11 +25,13 @@ char passwordByte(std::size_t i) {
     const std::uint32_t mixed = (seed ^ static_cast<std::uint32_t>(i)) * 0x9E3779B1u;
     return static_cast<char>('A' + (mixed >> 24) % 26);
 }
-constexpr std::size_t searched = 24; // the bytes of the password that the search looks for
+constexpr std::size_t searched = 24; // the letters of the password that the search looks for
 
-bool passwordAt(const char* bytes) {
+// The password's first letters at bytes, one byte each, or one UTF-16 unit each when wide.
+bool passwordAt(const char* bytes, bool wide) {
+    const std::size_t step = wide ? 2 : 1;
     for (std::size_t i = 0; i < searched; ++i)
-        if (bytes[i] != passwordByte(i))
+        if (bytes[i * step] != passwordByte(i) || (wide && bytes[i * step + 1] != '\0'))
             return false;
     return true;
 }
@@ -40,6 +43,7 @@ bool passwordInMemory() {
     GetSystemInfo(&system);
     std::vector<char> chunk(1 << 16);
     const char first = passwordByte(0);
+    constexpr std::size_t overlap = 2 * searched;
     auto at = static_cast<const char*>(system.lpMinimumApplicationAddress);
     MEMORY_BASIC_INFORMATION region;
     while (at < system.lpMaximumApplicationAddress &&
@@ -49,14 +53,18 @@ bool passwordInMemory() {
                               !(region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) &&
                               region.Protect != 0;
         for (std::size_t offset = 0; readable && offset + searched <= region.RegionSize;
-             offset += chunk.size() - searched) {
+             offset += chunk.size() - overlap) {
             const std::size_t size = std::min(chunk.size(), region.RegionSize - offset);
             SIZE_T copied = 0;
             if (!ReadProcessMemory(GetCurrentProcess(), base + offset, chunk.data(), size, &copied))
                 break;
-            for (std::size_t i = 0; i + searched <= copied; ++i)
-                if (chunk[i] == first && passwordAt(chunk.data() + i))
+            for (std::size_t i = 0; i + searched <= copied; ++i) {
+                if (chunk[i] != first)
+                    continue;
+                if (passwordAt(chunk.data() + i, false) ||
+                    (i + overlap <= copied && passwordAt(chunk.data() + i, true)))
                     return true;
+            }
             if (size < chunk.size())
                 break;
         }
@@ -114,9 +122,10 @@ class ReaderMemory : public testing::TestWithParam<MemoryCase> {
 TEST_P(ReaderMemory, PasswordStaysOnlyWhereTheCallerHoldsIt) {
     const MemoryCase& c = GetParam();
     {
-        std::string data(c.passwordSize + 1, '\0');
+        // Its UTF-16 units, made here one by one: no conversion leaves a copy behind.
+        std::string data(2 * (c.passwordSize + 1), '\0');
         for (std::size_t i = 0; i < c.passwordSize; ++i)
-            data[i] = passwordByte(i);
+            data[2 * i] = passwordByte(i);
         setValue(testKey, password, REG_SZ, data);
         secureWipe(data);
     }

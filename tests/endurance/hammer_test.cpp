@@ -118,7 +118,7 @@ TEST(Hammer, BurstsOfClicksAndCloseRequestsLeaveTheProgramReady) {
     PostMessageA(reportButton, BM_CLICK, 0, 0);
     HWND report = waitForWindow(process, reportTitle);
     ASSERT_TRUE(report);
-    EXPECT_EQ(text(child(report, "Edit")), fuzz::expectedReport(contents, fuzz::programMask));
+    EXPECT_EQ(utf8Text(child(report, "Edit")), fuzz::expectedReport(contents, fuzz::programMask));
 }
 
 } // namespace

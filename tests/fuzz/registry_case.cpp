@@ -1,5 +1,6 @@
 // The generator of registry contents: mostly small values of every type, a few large ones,
-// bytes of every kind, names in any letter case, values missing, keys absent or failing.
+// strings in letters of many scripts or of any UTF-16 units, bytes of every kind, names in any
+// letter case, values missing, keys absent or failing.
 #include "registry_case.h"
 #include "report_lines.h"
 
@@ -18,7 +19,10 @@ std::uint64_t Rng::next() {
 
 namespace {
 
+// Bytes of a value that holds no string.
 enum class Bytes { text, nonZero, any, zeroHeavy };
+// UTF-16 units of a string value: letters, or any units at all (halves of pairs among them).
+enum class Units { text, nonZero, any, zeroHeavy };
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -26,9 +30,32 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Letters of many scripts, as names and paths hold them: ASCII, the upper half of Windows
+// Latin-1, Polish, Czech and Turkish letters on a German Windows, Cyrillic, Greek, CJK, and two
+// letters outside the basic plane (a surrogate pair each).
+const std::u32string letters =
+    U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    U"0123456789 \\:._-%\u00C4\u00D6\u00DC\u00DF\u00E4\u00F6\u00FC\u00E9"
+    U"\u20AC\u0160\u017D\u0141\u0142\u017B\u017C\u00F3\u0107\u0159\u011F\u0130"
+    U"\u0414\u043E\u043A\u0443\u043C\u0451\u0416\u0395\u03BB\u03AD\u03A9\u03C2"
+    U"\u5831\u544A\u66F8\u30D5\uAC00\U0001F600\U00020BB7";
+
+void appendUnits(std::u16string& units, char32_t letter) {
+    if (letter < 0x10000) {
+        units += static_cast<char16_t>(letter);
+        return;
+    }
+    units += static_cast<char16_t>(0xD800 + ((letter - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((letter - 0x10000) & 0x3FF));
+}
+
+char32_t letterOf(Rng& rng) {
+    return letters[rng.below(letters.size())];
+}
+
 char byteOf(Rng& rng, Bytes kind) {
     static const std::string pool = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                    "0123456789 \\:._-%\xC4\xD6\xDC\xDF\xE4\xF6\xFC\xE9";
+                                    "0123456789 \\:._-%\xC4\xD6\xDC\xDF\xE4\xF6\xFC\xE9\x80\x8A";
     switch (kind) {
     case Bytes::text:
         if (rng.chance(3))
@@ -44,15 +71,15 @@ char byteOf(Rng& rng, Bytes kind) {
     return '\0';
 }
 
-Bytes bytesKind(Rng& rng) {
+template <class Kind> Kind kindOf(Rng& rng) {
     const auto roll = rng.below(100);
     if (roll < 70)
-        return Bytes::text;
+        return Kind::text;
     if (roll < 85)
-        return Bytes::nonZero;
+        return Kind::nonZero;
     if (roll < 95)
-        return Bytes::any;
-    return Bytes::zeroHeavy;
+        return Kind::any;
+    return Kind::zeroHeavy;
 }
 
 std::size_t smallLength(Rng& rng) {
@@ -75,6 +102,42 @@ std::string content(Rng& rng, std::size_t length, Bytes kind) {
     return s;
 }
 
+// About length units: letters with line breaks now and then, and rarely half a surrogate pair
+// alone; or units of any value.
+std::u16string units(Rng& rng, std::size_t length, Units kind) {
+    std::u16string s;
+    while (s.size() < length) {
+        switch (kind) {
+        case Units::text:
+            if (rng.chance(3))
+                s += rng.chance(50) ? u'\r' : u'\n';
+            else if (rng.chance(1))
+                s += static_cast<char16_t>(0xD800 + rng.below(0x800));
+            else
+                appendUnits(s, letterOf(rng));
+            break;
+        case Units::nonZero:
+            s += static_cast<char16_t>(1 + rng.below(0xFFFF));
+            break;
+        case Units::any:
+            s += static_cast<char16_t>(rng.below(0x10000));
+            break;
+        case Units::zeroHeavy:
+            s += rng.chance(10) ? u'\0' : static_cast<char16_t>(rng.below(0x10000));
+            break;
+        }
+    }
+    return s;
+}
+
+// A name in letters of every script, free of line breaks and of halves of pairs.
+std::string nameText(Rng& rng, std::size_t length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i)
+        appendUtf8(name, letterOf(rng));
+    return name;
+}
+
 std::string littleEndian(std::uint64_t number, std::size_t bytes) {
     std::string s;
     for (std::size_t i = 0; i < bytes; ++i)
@@ -82,27 +145,32 @@ std::string littleEndian(std::uint64_t number, std::size_t bytes) {
     return s;
 }
 
-std::string terminated(Rng& rng, std::string s) {
+// A string as programs store it, with its terminating zero, or without one, or with more after
+// it; now and then an odd byte at the end, half a unit.
+std::string terminated(Rng& rng, std::u16string s) {
     const auto roll = rng.below(100);
     if (roll < 85)
-        return s + '\0';
-    if (roll < 95)
-        return s;
-    return s + '\0' + content(rng, 1 + rng.below(16), Bytes::any);
+        s += u'\0';
+    else if (roll >= 95)
+        s += u'\0' + units(rng, 1 + rng.below(16), Units::any);
+    std::string data = storedUnits(s);
+    if (rng.chance(2))
+        data += static_cast<char>(rng.below(256));
+    return data;
 }
 
 Value makeValue(Rng& rng, std::string name) {
     Value v{std::move(name), REG_SZ_TYPE, {}};
     const auto roll = rng.below(100);
     if (roll < 40) {
-        v.data = terminated(rng, content(rng, smallLength(rng), bytesKind(rng)));
+        v.data = terminated(rng, units(rng, smallLength(rng), kindOf<Units>(rng)));
     } else if (roll < 50) {
         v.type = REG_EXPAND_SZ_TYPE;
-        v.data = terminated(rng, "%SystemRoot%\\" + content(rng, smallLength(rng), Bytes::text));
+        v.data = terminated(rng, u"%SystemRoot%\\" + units(rng, smallLength(rng), Units::text));
     } else if (roll < 60) {
         v.type = REG_MULTI_SZ_TYPE;
-        v.data = content(rng, smallLength(rng), Bytes::text) + '\0' +
-                 content(rng, 1 + rng.below(20), Bytes::text) + '\0' + '\0';
+        v.data = storedUnits(units(rng, smallLength(rng), Units::text) + u'\0' +
+                             units(rng, 1 + rng.below(20), Units::text) + u'\0' + u'\0');
     } else if (roll < 72) {
         v.type = REG_DWORD_TYPE;
         const std::uint64_t number = rng.chance(60) ? rng.below(301) : rng.next();
@@ -119,7 +187,7 @@ Value makeValue(Rng& rng, std::string name) {
                                         REG_RESOURCE_LIST_TYPE,
                                         0x7F};
         v.type = others[rng.below(std::size(others))];
-        v.data = content(rng, smallLength(rng), bytesKind(rng));
+        v.data = content(rng, smallLength(rng), kindOf<Bytes>(rng));
     }
     return v;
 }
@@ -152,7 +220,7 @@ std::string decoyName(Rng& rng, const std::vector<std::string>& own,
     case 2:
         return "";
     default:
-        return content(rng, 1 + rng.below(20), Bytes::text);
+        return nameText(rng, 1 + rng.below(20));
     }
 }
 
@@ -176,9 +244,6 @@ Key makeKey(Rng& rng, const std::vector<std::string>& own, const std::vector<std
     const auto decoys = rng.below(4);
     for (std::uint64_t i = 0; i < decoys; ++i) {
         std::string name = decoyName(rng, own, other);
-        // Control bytes have no place in a value name.
-        if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }))
-            continue;
         if (taken.insert(lower(name)).second)
             key.values.push_back(makeValue(rng, name));
     }
@@ -215,11 +280,27 @@ RegistryCase makeCase(std::uint64_t seed, Limits limits) {
             const std::size_t floor = std::min<std::size_t>(65536, limits.largest);
             const std::size_t size =
                 rng.chance(20) ? limits.largest : floor + rng.below(limits.largest - floor + 1);
-            v.type = rng.chance(50) ? REG_SZ_TYPE : REG_BINARY_TYPE;
-            v.data = content(rng, size, rng.chance(80) ? Bytes::nonZero : Bytes::text);
+            const bool letters = rng.chance(20);
+            if (rng.chance(50)) {
+                v.type = REG_SZ_TYPE;
+                v.data = storedUnits(units(rng, size / 2, letters ? Units::text : Units::nonZero));
+            } else {
+                v.type = REG_BINARY_TYPE;
+                v.data = content(rng, size, letters ? Bytes::text : Bytes::nonZero);
+            }
         }
     }
     return c;
+}
+
+std::string storedUnits(std::u16string_view units) {
+    std::string data;
+    data.reserve(units.size() * 2);
+    for (char16_t unit : units) {
+        data += static_cast<char>(unit & 0xFF);
+        data += static_cast<char>(unit >> 8);
+    }
+    return data;
 }
 
 std::string describe(const RegistryCase& c) {
@@ -230,9 +311,16 @@ std::string describe(const RegistryCase& c) {
                                                             : "failing";
         out += std::string(which) + " key " + state + "\n";
         for (const Value& v : key.values) {
-            const auto zero = v.data.find('\0');
+            // Of a string the first zero unit, of other data the first zero byte.
+            std::size_t zero = std::string::npos;
+            for (std::size_t at = 0; zero == std::string::npos && at < v.data.size();
+                 at += holdsString(v.type) ? 2 : 1) {
+                if (v.data[at] == '\0' &&
+                    (!holdsString(v.type) || (at + 1 < v.data.size() && v.data[at + 1] == '\0')))
+                    zero = at;
+            }
             out += "  \"" + v.name + "\" type " + std::to_string(v.type) + ", " +
-                   std::to_string(v.data.size()) + " bytes, first zero at " +
+                   std::to_string(v.data.size()) + " bytes, first zero at byte " +
                    (zero == std::string::npos ? std::string("none") : std::to_string(zero)) + "\n";
         }
     };

@@ -23,9 +23,9 @@ class Rng {
 };
 
 struct Value {
-    std::string name;   // as stored: the table's name in any letter case, or another name
+    std::string name;   // UTF-8, as stored: the table's name in any letter case, or another name
     std::uint32_t type; // a registry type number
-    std::string data;   // the raw bytes the ANSI query returns
+    std::string data;   // the bytes the registry holds: a string's UTF-16 units, little-endian
 };
 
 enum class KeyState { present, absent, failing };
@@ -47,8 +47,19 @@ struct Limits {
 
 RegistryCase makeCase(std::uint64_t seed, Limits limits = {});
 
-// The report the rules give for the case, with the given text standing for a password.
+// The report the rules give for the case, with the given text standing for a password: UTF-8.
 std::string expectedReport(const RegistryCase& c, std::string_view mask);
+
+// What the report shows of a value, in UTF-8: a string's letters up to its first zero unit, each
+// unit that is half of no surrogate pair as U+FFFD (as Windows converts it); of any other type
+// the bytes up to the first zero byte, read in Windows Latin-1 (1252), the code page of the test
+// prefixes.
+std::string shownValue(const Value& value);
+
+// The bytes the registry holds for a string of these UTF-16 units: little-endian, as stored.
+std::string storedUnits(std::u16string_view units);
+// Appends the letter in UTF-8.
+void appendUtf8(std::string& text, char32_t letter);
 
 // The fixed text the program shows for a non-empty password.
 inline constexpr std::string_view programMask = "********";
@@ -61,6 +72,11 @@ inline constexpr std::uint32_t REG_NONE_TYPE = 0, REG_SZ_TYPE = 1, REG_EXPAND_SZ
                                REG_BINARY_TYPE = 3, REG_DWORD_TYPE = 4,
                                REG_DWORD_BIG_ENDIAN_TYPE = 5, REG_MULTI_SZ_TYPE = 7,
                                REG_RESOURCE_LIST_TYPE = 8, REG_QWORD_TYPE = 11;
+
+// Whether a value of the type holds a string, which the registry keeps in UTF-16.
+inline bool holdsString(std::uint32_t type) {
+    return type == REG_SZ_TYPE || type == REG_EXPAND_SZ_TYPE || type == REG_MULTI_SZ_TYPE;
+}
 
 // Where two texts part, with a little of each around it, bytes that do not print as \xNN.
 std::string firstDifference(const std::string& expected, const std::string& seen);

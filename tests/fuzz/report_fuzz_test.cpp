@@ -26,8 +26,8 @@ std::string lower(std::string_view s) {
 // What the report did with its readers, call by call.
 using Trace = std::vector<std::string>;
 
-// A reader over a key of the case: names matched regardless of case, data cut at its first
-// zero byte as the ANSI query delivers it; a failing key gives a reader that holds no key.
+// A reader over a key of the case: names matched regardless of case, each value's text as the
+// registry reader gives it; a failing key gives a reader that holds no key.
 class CaseReader : public RegistryReader {
   public:
     CaseReader(const fuzz::Key* key, Trace& trace) : key_(key), trace_(trace) {}
@@ -40,7 +40,7 @@ class CaseReader : public RegistryReader {
             return std::string(defaultText);
         for (const fuzz::Value& v : key_->values) {
             if (lower(v.name) == lower(name))
-                return v.data.substr(0, v.data.find('\0'));
+                return fuzz::shownValue(v);
         }
         return "";
     }
@@ -96,7 +96,7 @@ Trace expectedTrace() {
 std::string maskShownByProgram() {
     fuzz::RegistryCase c;
     c.machine.state = fuzz::KeyState::absent;
-    c.user.values.push_back({"Database Password", fuzz::REG_SZ_TYPE, std::string("pq\0", 3)});
+    c.user.values.push_back({"Database Password", fuzz::REG_SZ_TYPE, fuzz::storedUnits(u"pq")});
     const std::string report = runReport(c).report;
     const std::string label = "Database Password: ";
     const auto start = report.find(label) + label.size();

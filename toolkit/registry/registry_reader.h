@@ -14,7 +14,8 @@ using RegistryRoot = std::uint32_t;
 inline constexpr RegistryRoot HKEY_LOCAL_MACHINE_ROOT = 0x80000002;
 inline constexpr RegistryRoot HKEY_CURRENT_USER_ROOT = 0x80000001;
 
-// A value's text: its data up to the first zero byte, or the whole data when it holds none.
+// The text of a value that is not a string (a number, binary data): its data up to the first zero
+// byte, or the whole data when it holds none.
 // Eight bytes at a time, four words a step: the C runtime's memchr under Wine looks at one byte
 // at a time, which on large values costs a tenth of the time of the registry calls themselves.
 inline std::string_view valueText(std::string_view data) {
@@ -38,7 +39,7 @@ inline std::string_view valueText(std::string_view data) {
 class RegistryReader {
   public:
     virtual ~RegistryReader() = default;
-    // The value's data up to its first zero byte; the default on a reader whose key failed.
+    // The value's text, UTF-8, up to its first zero; the default on a reader whose key failed.
     virtual std::string Get(std::string_view name, std::string_view defaultText,
                             std::source_location from = std::source_location::current()) = 0;
     // Appends what Get gives with the empty default to text. A reader may read the value

@@ -12,9 +12,10 @@ inline void secureWipe(char* bytes, std::size_t count) {
     asm volatile("" : : "r"(bytes) : "memory");
 }
 
-// Zeroes every byte the string holds, its spare capacity included, then empties it.
-inline void secureWipe(std::string& secret) {
+// Zeroes every character the string holds, its spare capacity included, then empties it: a
+// string of bytes or of UTF-16 units alike.
+template <class Char> void secureWipe(std::basic_string<Char>& secret) {
     secret.resize(secret.capacity()); // within capacity: no reallocation, no copy left behind
-    secureWipe(secret.data(), secret.size());
+    secureWipe(reinterpret_cast<char*>(secret.data()), secret.size() * sizeof(Char));
     secret.clear();
 }

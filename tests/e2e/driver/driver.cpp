@@ -450,7 +450,7 @@ std::string takeReport(const Process& process, HWND main, Millis timeout) {
     HWND edit = child(window, "Edit");
     if (!edit)
         throw std::runtime_error("no edit box in the report window");
-    std::string shown = text(edit);
+    std::string shown = utf8Text(edit);
     PostMessageA(window, WM_CLOSE, 0, 0);
     if (!waitUntil([&] { return !IsWindow(window) && IsWindowEnabled(main); }))
         throw std::runtime_error("the report window did not close");
@@ -665,6 +665,35 @@ std::wstring unicodeText(HWND hwnd) {
 
 std::optional<std::wstring> clipboardUnicodeText() {
     return clipboardOf<wchar_t>(CF_UNICODETEXT);
+}
+
+std::string utf8(std::wstring_view units) {
+    if (units.empty())
+        return {};
+    const int count = static_cast<int>(units.size());
+    std::string bytes(
+        WideCharToMultiByte(CP_UTF8, 0, units.data(), count, nullptr, 0, nullptr, nullptr), '\0');
+    if (bytes.empty() || WideCharToMultiByte(CP_UTF8, 0, units.data(), count, bytes.data(),
+                                             static_cast<int>(bytes.size()), nullptr,
+                                             nullptr) != static_cast<int>(bytes.size()))
+        throw std::runtime_error("WideCharToMultiByte failed");
+    return bytes;
+}
+
+std::wstring utf16(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int count = static_cast<int>(utf8.size());
+    std::wstring units(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), count, nullptr, 0), L'\0');
+    if (units.empty() ||
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), count, units.data(),
+                            static_cast<int>(units.size())) != static_cast<int>(units.size()))
+        throw std::runtime_error("MultiByteToWideChar failed");
+    return units;
+}
+
+std::string utf8Text(HWND hwnd) {
+    return utf8(unicodeText(hwnd));
 }
 
 } // namespace e2e

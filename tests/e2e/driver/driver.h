@@ -104,8 +104,9 @@ HWND iconControl(HWND box);
 // on the window's background; 0 when it shows that icon.
 long pixelsUnlikeIcon(HWND hwnd, LPCSTR systemIcon);
 
-// The text of the report window that is open or opening, read once it shows; the window is then
-// closed and the main window enabled again. Throws when any of that does not happen.
+// The text of the report window that is open or opening, read once it shows, in UTF-8 as the
+// program holds it; the window is then closed and the main window enabled again. Throws when
+// any of that does not happen.
 std::string takeReport(const Process& process, HWND main, Millis timeout = 20s);
 
 // Runs xdotool with the arguments on the test display and waits for it; its exit status.
@@ -147,5 +148,11 @@ void writeFile(const std::string& path, std::string_view content);
 // CF_UNICODETEXT.
 std::wstring unicodeText(HWND hwnd); // WM_GETTEXT sent as Unicode
 std::optional<std::wstring> clipboardUnicodeText();
+
+// The program's own data is UTF-8: Windows' conversions between it and UTF-16, and the window's
+// text read as Unicode and given in UTF-8.
+std::string utf8(std::wstring_view units);
+std::wstring utf16(std::string_view utf8);
+std::string utf8Text(HWND hwnd);
 
 } // namespace e2e

@@ -1,7 +1,7 @@
 // Looks at the windows of a running program from outside, for scripts (the run's screenshots).
 //   peek rect TITLE [SECONDS]        waits for the window; prints "LEFT TOP WIDTH HEIGHT"
 //   peek centre TITLE CLASS CAPTION  prints the screen point "X Y" at the centre of a child
-//   peek text TITLE CLASS            prints a child's text as it is, in the ANSI code page
+//   peek text TITLE CLASS            prints a child's text as it holds it, in UTF-8
 //   peek close TITLE                 asks the window to close and waits until it is gone
 // Exit code 1 when a window is not there.
 #include "driver.h"
@@ -58,7 +58,7 @@ int run(const std::vector<std::string>& args) {
     if (command == "text") {
         // The text's own line ends, untranslated.
         _setmode(_fileno(stdout), _O_BINARY);
-        const std::string content = text(control);
+        const std::string content = utf8Text(control);
         std::fwrite(content.data(), 1, content.size(), stdout);
         return 0;
     }

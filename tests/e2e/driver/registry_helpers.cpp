@@ -1,5 +1,7 @@
 #include "registry_helpers.h"
 
+#include "driver.h"
+
 #include <winternl.h>
 
 #include <stdexcept>
@@ -43,25 +45,20 @@ Key create(const RegistryKey& key, DWORD options = REG_OPTION_NON_VOLATILE) {
 
 void setValue(const RegistryKey& key, std::string_view name, DWORD type, std::string_view data) {
     Key opened = create(key);
-    check(RegSetValueExA(opened.get(), std::string(name).c_str(), 0, type,
+    // The Unicode function stores every type's bytes unconverted.
+    check(RegSetValueExW(opened.get(), utf16(name).c_str(), 0, type,
                          reinterpret_cast<const BYTE*>(data.data()),
                          static_cast<DWORD>(data.size())),
-          "RegSetValueExA", key);
+          "RegSetValueExW", key);
+}
+
+std::string storedText(std::string_view utf8) {
+    const std::wstring units = utf16(utf8);
+    return std::string(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(wchar_t));
 }
 
 void setString(const RegistryKey& key, std::string_view name, std::string_view value) {
-    std::string data(value);
-    data.push_back('\0');
-    setValue(key, name, REG_SZ, data);
-}
-
-void setUnicodeString(const RegistryKey& key, std::wstring_view name, std::wstring_view value) {
-    Key opened = create(key);
-    const std::wstring data(value);
-    check(RegSetValueExW(opened.get(), std::wstring(name).c_str(), 0, REG_SZ,
-                         reinterpret_cast<const BYTE*>(data.c_str()),
-                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
-          "RegSetValueExW", key);
+    setValue(key, name, REG_SZ, storedText(value) + std::string(sizeof(wchar_t), '\0'));
 }
 
 bool keyExists(const RegistryKey& key) {

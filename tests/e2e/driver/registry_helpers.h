@@ -15,12 +15,14 @@ struct RegistryKey {
     std::string path;
 };
 
-// Creates the key as needed and stores the bytes as they are, under the type.
+// Creates the key as needed and stores the bytes as they are, under the type. Names are UTF-8.
 void setValue(const RegistryKey& key, std::string_view name, DWORD type, std::string_view data);
-// A REG_SZ value, stored with its terminating zero as programs store strings.
+// A REG_SZ value of the UTF-8 text, stored as Windows keeps strings: in UTF-16, with its
+// terminating zero.
 void setString(const RegistryKey& key, std::string_view name, std::string_view value);
-// The same, stored through the Unicode function: the registry keeps the letters themselves.
-void setUnicodeString(const RegistryKey& key, std::wstring_view name, std::wstring_view value);
+// The bytes that Windows stores for the UTF-8 text: its UTF-16 units, little-endian, its zeros
+// included (a REG_MULTI_SZ's separators).
+std::string storedText(std::string_view utf8);
 
 bool keyExists(const RegistryKey& key);
 // The number of values plus the number of subkeys; 0 for an empty key.

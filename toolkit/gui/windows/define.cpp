@@ -4,6 +4,7 @@
 #include "fixed_text.h"
 #include "misuse.h"
 #include "system_failure.h"
+#include "unicode_text.h"
 #include "window_class.h"
 #include "window_table.h"
 
@@ -120,9 +121,9 @@ void DEFINEEDITBOX(const EditBoxDef& def, std::source_location from) {
                               "", def.col, def.row, def.width, def.height);
     SendMessageW(edit, EM_LIMITTEXT, inputLimit, 0);
     // The text goes in after the limit: the limit bounds typing, not what the program puts in.
-    // It is the program's data, not a fixed text: the ANSI function reads it in the system's code
-    // page, as it came from the system.
-    if (!def.text.empty() && !SetWindowTextA(edit, std::string(def.text).c_str()))
+    // It is the program's data, UTF-8, not a fixed text: given as Unicode, it keeps every letter
+    // whatever the system's code page, and Ctrl+C copies it so.
+    if (!def.text.empty() && !SetWindowTextW(edit, utf16(def.text).c_str()))
         windowCreationFailed();
     if (!def.tooltip.empty())
         addTooltip(window, edit, def.tooltip);

@@ -31,7 +31,7 @@ struct ButtonDef {
 struct EditBoxDef {
     std::string_view name;
     int col, row, width, height;
-    std::string_view text;
+    std::string_view text; // the program's data, UTF-8
     std::string_view tooltip;
 };
 

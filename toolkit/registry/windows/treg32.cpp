@@ -3,6 +3,9 @@
 #include "call_levels.h"
 #include "growing_read.h"
 #include "msgstop.h"
+#include "secure_wipe.h"
+#include "unicode_text.h"
+#include "utf8_from_utf16.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -17,13 +20,18 @@ constexpr REGSAM createAccess = MAXIMUM_ALLOWED | KEY_WOW64_32KEY;
 constexpr REGSAM createAccess = MAXIMUM_ALLOWED;
 #endif
 
-// The largest value data any reader has read: each read starts with that much room, so that a
-// report of large values asks once for each of them, not twice for the first one of each key.
-std::size_t largestValueRead = 0;
+// The data of the value read last, as the query gives it, in room for the largest value any reader
+// has read: kept from value to value and from report to report, so that a report of large values
+// asks once for each of them and takes no new memory for it. Wiped as soon as each is converted.
+std::string valueData;
 
 HKEY predefinedKey(RegistryRoot root) {
     // The predefined keys are sign-extended 32-bit values, on x86-64 too.
     return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(root)));
+}
+
+bool holdsText(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
 } // namespace
@@ -61,26 +69,30 @@ void TReg32::Append(std::string_view name, std::string& text, std::source_locati
 }
 
 void TReg32::appendValue(std::string_view name, std::string& text) {
-    const std::string valueName(name);
-    // One query per value as a rule, straight into the text, with room for the largest value
-    // read so far. Asking for the size first would double the calls, and under Wine the ANSI
-    // size query of a string converts the whole data once more.
-    const std::size_t at = text.size();
-    text.resize(at + std::max(initialReadSize, largestValueRead));
+    const std::wstring valueName = toolkit::utf16(name);
+    // One query per value as a rule, with room for the largest value read so far. Asking for
+    // the size first would double the calls. The Unicode query: text values come as Windows
+    // holds them, where the ANSI one would lose every letter outside the code page.
+    valueData.resize(std::max(valueData.size(), initialReadSize));
+    DWORD type = REG_NONE;
     // A value that grows faster than it can be read counts as one that cannot be read: empty.
-    const std::size_t read =
-        readGrowing(text, at, [&](char* data, std::size_t capacity) {
-            DWORD returned = static_cast<DWORD>(capacity);
-            const LONG status = RegQueryValueExA(key_.get(), valueName.c_str(), nullptr, nullptr,
-                                                 reinterpret_cast<BYTE*>(data), &returned);
-            if (status == ERROR_SUCCESS)
-                return ReadAnswer{ReadAnswer::done, returned};
-            if (status == ERROR_MORE_DATA)
-                return ReadAnswer{ReadAnswer::moreData, returned};
-            return ReadAnswer{ReadAnswer::failed, 0};
-        }).value_or(0);
-    largestValueRead = std::max(largestValueRead, read);
-    text.resize(at + valueText(std::string_view(text.data() + at, read)).size());
+    const std::size_t read = readGrowing(valueData, 0, [&](char* data, std::size_t capacity) {
+                                 DWORD returned = static_cast<DWORD>(capacity);
+                                 const LONG status =
+                                     RegQueryValueExW(key_.get(), valueName.c_str(), nullptr, &type,
+                                                      reinterpret_cast<BYTE*>(data), &returned);
+                                 if (status == ERROR_SUCCESS)
+                                     return ReadAnswer{ReadAnswer::done, returned};
+                                 if (status == ERROR_MORE_DATA)
+                                     return ReadAnswer{ReadAnswer::moreData, returned};
+                                 return ReadAnswer{ReadAnswer::failed, 0};
+                             }).value_or(0);
+    if (holdsText(type))
+        toolkit::appendUtf8(text, reinterpret_cast<const char16_t*>(valueData.data()),
+                            read / sizeof(char16_t));
+    else
+        toolkit::appendUtf8FromCodePage(text, valueText(std::string_view(valueData.data(), read)));
+    secureWipe(valueData.data(), read);
 }
 
 void TReg32::Close(std::source_location from) {

@@ -18,8 +18,10 @@ class TReg32 : public RegistryReader {
     Create(RegistryRoot root, std::string_view path,
            std::source_location from = std::source_location::current());
 
-    // The value's bytes up to its first zero byte, whatever its type; empty when the value is
-    // absent or cannot be read. A failed reader returns the default and reads nothing.
+    // The value's text as UTF-8: a string's letters up to its first zero character, as Windows
+    // holds them; of any other type the bytes up to the first zero byte, read in the system's
+    // code page. Empty when the value is absent or cannot be read. A failed reader returns the
+    // default and reads nothing.
     std::string Get(std::string_view name, std::string_view defaultText,
                     std::source_location from = std::source_location::current()) override;
     // Reads the value straight onto the end of text; a failed reader appends nothing.

@@ -1,0 +1,15 @@
+// UTF-16, as Windows holds strings, to UTF-8, the program's own form, free of any Windows header.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace toolkit {
+
+// Appends the UTF-16 text, which ends at its first zero unit or after count units, as UTF-8. A
+// unit that is half of no surrogate pair becomes U+FFFD, as Windows' own conversion makes it.
+// Written in place: the text ends up exactly as long as the UTF-8 needs, and large ASCII texts,
+// the common large values, take one pass.
+void appendUtf8(std::string& text, const char16_t* units, std::size_t count);
+
+} // namespace toolkit
