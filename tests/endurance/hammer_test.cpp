@@ -53,7 +53,7 @@ void closeEveryReport(const Process& p) {
 }
 
 TEST(Hammer, BurstsOfClicksAndCloseRequestsLeaveTheProgramReady) {
-    fuzz::RegistryCase contents = fuzz::makeCase(7);
+    fuzz::RegistryCase contents = fuzz::makeCase(7, fuzz::underWine);
     contents.machine.state = fuzz::KeyState::present;
     contents.user.state = fuzz::KeyState::present;
     fuzz::seedRegistry(contents);

@@ -60,7 +60,7 @@ struct Host {
 fuzz::RegistryCase typicalRegistry() {
     fuzz::RegistryCase c;
     for (std::uint64_t seed = 1;; ++seed) {
-        c = fuzz::makeCase(seed);
+        c = fuzz::makeCase(seed, fuzz::underWine);
         if (c.machine.state == fuzz::KeyState::present && c.user.state == fuzz::KeyState::present)
             return c;
     }

@@ -159,11 +159,13 @@ std::string terminated(Rng& rng, std::u16string s) {
     return data;
 }
 
-Value makeValue(Rng& rng, std::string name) {
+Value makeValue(Rng& rng, std::string name, const Limits& limits) {
     Value v{std::move(name), REG_SZ_TYPE, {}};
     const auto roll = rng.below(100);
     if (roll < 40) {
-        v.data = terminated(rng, units(rng, smallLength(rng), kindOf<Units>(rng)));
+        const Units kind = kindOf<Units>(rng);
+        v.data =
+            terminated(rng, units(rng, smallLength(rng), limits.anyUnits ? kind : Units::text));
     } else if (roll < 50) {
         v.type = REG_EXPAND_SZ_TYPE;
         v.data = terminated(rng, u"%SystemRoot%\\" + units(rng, smallLength(rng), Units::text));
@@ -224,7 +226,8 @@ std::string decoyName(Rng& rng, const std::vector<std::string>& own,
     }
 }
 
-Key makeKey(Rng& rng, const std::vector<std::string>& own, const std::vector<std::string>& other) {
+Key makeKey(Rng& rng, const std::vector<std::string>& own, const std::vector<std::string>& other,
+            const Limits& limits) {
     Key key;
     const auto roll = rng.below(100);
     if (roll < 10) {
@@ -239,13 +242,13 @@ Key makeKey(Rng& rng, const std::vector<std::string>& own, const std::vector<std
     for (const std::string& name : own) {
         taken.insert(lower(name));
         if (rng.chance(85))
-            key.values.push_back(makeValue(rng, anyCase(rng, name)));
+            key.values.push_back(makeValue(rng, anyCase(rng, name), limits));
     }
     const auto decoys = rng.below(4);
     for (std::uint64_t i = 0; i < decoys; ++i) {
         std::string name = decoyName(rng, own, other);
         if (taken.insert(lower(name)).second)
-            key.values.push_back(makeValue(rng, name));
+            key.values.push_back(makeValue(rng, name, limits));
     }
     for (std::size_t i = key.values.size(); i > 1; --i)
         std::swap(key.values[i - 1], key.values[rng.below(i)]);
@@ -269,8 +272,8 @@ RegistryCase makeCase(std::uint64_t seed, Limits limits) {
 
     RegistryCase c;
     c.seed = seed;
-    c.machine = makeKey(rng, machine, userOnly);
-    c.user = makeKey(rng, user, machineOnly);
+    c.machine = makeKey(rng, machine, userOnly, limits);
+    c.user = makeKey(rng, user, machineOnly, limits);
 
     // Now and then one value of up to the largest size, read whole.
     if (rng.chance(1)) {
@@ -283,7 +286,8 @@ RegistryCase makeCase(std::uint64_t seed, Limits limits) {
             const bool letters = rng.chance(20);
             if (rng.chance(50)) {
                 v.type = REG_SZ_TYPE;
-                v.data = storedUnits(units(rng, size / 2, letters ? Units::text : Units::nonZero));
+                const Units kind = letters || !limits.anyUnits ? Units::text : Units::nonZero;
+                v.data = storedUnits(units(rng, size / 2, kind));
             } else {
                 v.type = REG_BINARY_TYPE;
                 v.data = content(rng, size, letters ? Bytes::text : Bytes::nonZero);

@@ -43,7 +43,14 @@ struct RegistryCase {
 
 struct Limits {
     std::size_t largest = 1 << 20; // the size of the largest value a case may hold
+    // Strings of any UTF-16 units too, not of letters alone.
+    bool anyUnits = true;
 };
+
+// The cases that go through Wine's windows: strings of letters alone (many scripts, pairs and
+// halves of pairs among them). Wine's x86-64 gdi32 faults while the edit box lays out some runs
+// of arbitrary units, which Windows draws; the native fuzz keeps every unit.
+inline constexpr Limits underWine{.anyUnits = false};
 
 RegistryCase makeCase(std::uint64_t seed, Limits limits = {});
 

@@ -39,7 +39,7 @@ TEST(ReportFuzzUnderWine, CasesThroughTheRegistryAndTheButtonGiveTheReportOfTheR
     const std::uint64_t last = replay && *replay ? first : caseCount;
     int failures = 0;
     for (std::uint64_t seed = first; seed <= last && failures < 5; ++seed) {
-        const fuzz::RegistryCase c = fuzz::makeCase(seed);
+        const fuzz::RegistryCase c = fuzz::makeCase(seed, fuzz::underWine);
         fuzz::seedRegistry(c);
         PostMessageA(button, BM_CLICK, 0, 0);
         for (const fuzz::Key* key : {&c.machine, &c.user}) {
