@@ -28,6 +28,8 @@ std::string dismissStopMessage(const Process& process) {
 }
 
 TEST(ReportFuzzUnderWine, CasesThroughTheRegistryAndTheButtonGiveTheReportOfTheRules) {
+    ASSERT_EQ(GetACP(), 1252u) << "the reference model reads data other than strings in Windows "
+                                  "Latin-1";
     Process process;
     HWND main = waitForWindow(process, mainTitle);
     ASSERT_TRUE(main);
