@@ -1,5 +1,5 @@
 // UTF-16 as Windows holds strings, to the program's UTF-8: cut at the first zero unit, halves of
-// pairs as U+FFFD, and four ASCII units a step.
+// pairs as U+FFFD, and ASCII units many a step.
 #include "registry_case.h"
 #include "utf8_from_utf16.h"
 
@@ -56,7 +56,7 @@ TEST_P(Units, BecomeTheirUtf8) {
 INSTANTIATE_TEST_SUITE_P(Utf8FromUtf16, Units, testing::ValuesIn(unitsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every length up to past three steps of the four-unit path, with a unit of each kind at every
+// Every length up to past two steps of the sixteen-unit path, with a unit of each kind at every
 // place: the steps and the units between them agree.
 TEST(Utf8FromUtf16, EveryPlaceOfEveryKindOfUnit) {
     const char16_t odd[] = {u'\0',
@@ -69,7 +69,7 @@ TEST(Utf8FromUtf16, EveryPlaceOfEveryKindOfUnit) {
                             char16_t(0xDC00),
                             char16_t(0xDFFF),
                             u'\uFFFF'};
-    for (std::size_t size = 0; size <= 14; ++size) {
+    for (std::size_t size = 0; size <= 40; ++size) {
         const std::u16string whole(size, u'a');
         EXPECT_EQ(converted(whole), std::string(size, 'a'));
         for (std::size_t at = 0; at < size; ++at) {
