@@ -49,7 +49,8 @@ struct Limits {
 
 // The cases that go through Wine's windows: strings of letters alone (many scripts, pairs and
 // halves of pairs among them). Wine's x86-64 gdi32 faults while the edit box lays out some runs
-// of arbitrary units, which Windows draws; the native fuzz keeps every unit.
+// of arbitrary units, which Windows draws: seen with a Hebrew point before a maqaf (U+05B8
+// U+05BE), the i686 build unharmed. The native fuzz keeps every unit.
 inline constexpr Limits underWine{.anyUnits = false};
 
 RegistryCase makeCase(std::uint64_t seed, Limits limits = {});
