@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include "emulator_faults.h"
+#include "program_state.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -211,16 +212,36 @@ HWND waitForVisible(Windows windows, Match match, Millis timeout) {
         timeout);
     return found;
 }
+
+// A window of the program that is to come: where it does not, the output says what the program
+// was doing. A wait of no time is a look, whose miss needs no telling.
+template <class Match>
+HWND waitForProgramWindow(const Process& process, std::string_view awaited, Match match,
+                          Millis timeout) {
+    HWND found = waitForVisible([&] { return topLevelWindows(process.pid()); }, match, timeout);
+    if (!found && timeout > 0ms)
+        tellWhyNoWindowCame(process, awaited, deadline(timeout));
+    return found;
+}
+
+std::string quoted(std::string_view title) {
+    return "\"" + std::string(title) + "\"";
+}
 } // namespace
 
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout) {
+    return waitForProgramWindow(
+        process, quoted(title), [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+}
+
+bool windowShows(const Process& process, std::string_view title, Millis timeout) {
     return waitForVisible([&] { return topLevelWindows(process.pid()); },
-                          [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+                          [&](HWND hwnd) { return text(hwnd) == title; }, timeout) != nullptr;
 }
 
 HWND waitForWindowKept(const Process& process, std::string_view title, Millis timeout) {
-    return waitForVisible([&] { return topLevelWindows(process.pid()); },
-                          [&](HWND hwnd) { return keptText(hwnd) == title; }, timeout);
+    return waitForProgramWindow(
+        process, quoted(title), [&](HWND hwnd) { return keptText(hwnd) == title; }, timeout);
 }
 
 HWND waitForAnyWindow(std::string_view title, Millis timeout) {
@@ -229,8 +250,9 @@ HWND waitForAnyWindow(std::string_view title, Millis timeout) {
 }
 
 HWND waitForWindowOfClass(const Process& process, std::string_view name, Millis timeout) {
-    return waitForVisible([&] { return topLevelWindows(process.pid()); },
-                          [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
+    return waitForProgramWindow(
+        process, "of class " + std::string(name),
+        [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
 }
 
 namespace {
