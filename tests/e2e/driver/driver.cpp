@@ -68,8 +68,8 @@ int deadlineFactor() {
 // ends before any test with the environment's reason and the exit code that CTest takes for
 // "skipped" (SKIP_RETURN_CODE of the i686 run), so that the run shows neither as passed nor as
 // failed. gtest itself would count tests skipped here as passed. Under the emulator it says by
-// how much its deadlines grow.
-constexpr int skippedExitCode = 77;
+// how much its deadlines grow. The status is tests/numbers', handed in by CMake.
+constexpr int skippedExitCode = TEST_SKIPPED_STATUS;
 
 class SkipWhereProgramCannotRun : public testing::Environment {
   public:
@@ -136,8 +136,8 @@ Process::Process(const std::string& exe, const std::string& cwd, const std::stri
         return CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
     };
-    // Wine has been seen to fail a start with ERROR_INTERNAL_ERROR, once in some thousand starts,
-    // before the program ran at all (as scripts/wine/wine-exec's silent starts): started once more.
+    // Wine has been seen to fail a start with ERROR_INTERNAL_ERROR, seldom, before the program ran
+    // at all (as scripts/wine/wine-exec's silent starts): started once more.
     bool started = start();
     if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
         std::printf("Wine did not start %s (ERROR_INTERNAL_ERROR); once more\n", exe.c_str());
