@@ -1,6 +1,9 @@
 # Front of the build: four CMake trees under build/, set-up included.
 .PHONY: all setup build win32 win32-tests win64 native run test clean
 
+# The tests' numbers: TEST_SKIPPED_STATUS, the storms' seeds of `make test` …
+include tests/numbers
+
 JOBS ?= $(shell nproc)
 
 all: build
@@ -43,13 +46,15 @@ bench: win32 build/win64/Makefile
 clean:
 	rm -rf build
 
-# Storms of threads failing at once, on both builds (not part of `test`, which runs 50 seeds):
-# SEEDS storms each (1,000 unless given), from seed FIRST on; the counts, and the seed of each
-# storm that broke a rule. SEED=n runs seed n alone, SEEDS times (once unless given).
+# Storms of threads failing at once, on both builds (not part of `test`, which runs
+# STORM_SEEDS_IN_TEST of them): SEEDS storms each (STORMS unless given), from seed FIRST on; the
+# counts, and the seed of each storm that broke a rule. SEED=n runs seed n alone, SEEDS times
+# (once unless given).
 .PHONY: storm
+STORMS = 1000
 SEED ?=
-SEEDS ?= $(if $(SEED),1,1000)
-FIRST ?= 1
+SEEDS ?= $(if $(SEED),1,$(STORMS))
+FIRST ?= $(STORM_FIRST_SEED)
 STORM_TEST = --gtest_filter=Storms.EveryStormKeepsTheRulesOfTheOneReport
 storm: win32-tests win64
 	scripts/wine/wine-env build/wine-storm sh -c '\
@@ -57,4 +62,4 @@ storm: win32-tests win64
 	  echo "Storms of the x86-64 build:"; scripts/wine/wine-exec build/win64/storm_test.exe $(STORM_TEST); x86_64=$$?; \
 	  echo "Storms of the i686 build:"; \
 	  FENNORIA_TEST_PROGRAMS=Z:$(CURDIR)/build/win32-tests scripts/wine/wine-exec build/win64/storm_test.exe $(STORM_TEST); \
-	  i686=$$?; [ $$x86_64 -eq 0 ] && { [ $$i686 -eq 0 ] || [ $$i686 -eq 77 ]; }'
+	  i686=$$?; [ $$x86_64 -eq 0 ] && { [ $$i686 -eq 0 ] || [ $$i686 -eq $(TEST_SKIPPED_STATUS) ]; }'

@@ -1,4 +1,4 @@
-// The installation report: two registry keys, thirty settings, one line each.
+// The installation report: two registry keys, a line for each of their settings.
 #pragma once
 
 #include <source_location>

@@ -1,12 +1,15 @@
 // The floor the product is measured against: the same job written plainly against Win32. One
-// window with two buttons; the first reads the 30 values with RegQueryValueExW and shows them in
-// one Unicode edit box in a window owned by the main one; the second, or closing, ends the program.
+// window with two buttons; the first reads the values of tests/fuzz/report_lines.h with
+// RegQueryValueExW and shows them in one Unicode edit box in a window owned by the main one, where
+// the program's report window is; the second, or closing, ends the program.
 #include "report_lines.h"
+#include "report_window.h"
 
 #include <windows.h>
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -36,7 +39,7 @@ void appendKey(std::wstring& text, HKEY root, const char* path,
             RegQueryValueExW(key, std::wstring(name.begin(), name.end()).c_str(), nullptr, nullptr,
                              reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
             data[size / sizeof *data] = L'\0';
-            if (i == 6 && root == HKEY_CURRENT_USER)
+            if (name == "Database Password")
                 text += data[0] ? L"********" : L"";
             else
                 text += data;
@@ -55,13 +58,15 @@ void showReport() {
     appendKey(text, HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings",
               fuzz::userLines);
 
-    reportWindow =
-        CreateWindowExA(0, "BaselineReport", "Fennoria 6 Info", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                        310, 70, 500, 500, mainWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+    reportWindow = CreateWindowExA(
+        0, "BaselineReport", "Fennoria 6 Info", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+        reportWindowPlace.col, reportWindowPlace.row, reportWindowPlace.width,
+        reportWindowPlace.height, mainWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
     HWND edit = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"EDIT", L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN,
-        10, 10, 480, 460, reportWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
+        reportTextPlace.col, reportTextPlace.row, reportTextPlace.width, reportTextPlace.height,
+        reportWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(edit, EM_LIMITTEXT, 64738, 0);
     SetWindowTextW(edit, text.c_str());

@@ -262,7 +262,7 @@ TEST_P(StopMessage, DisablesTheProgramsWindows) {
     RECT boxRect = windowRect(box), openRect = windowRect(open), both;
     if (!IntersectRect(&both, &boxRect, &openRect))
         clickAt(centreOf(open));
-    EXPECT_FALSE(waitForWindow(program.process, "Opened", 1s)) << "a window opened";
+    EXPECT_FALSE(windowShows(program.process, "Opened", 1s)) << "a window opened";
     EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box));
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(program.process.waitExit(), 0u);

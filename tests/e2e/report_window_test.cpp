@@ -2,6 +2,7 @@
 // it holds, what it does to the main window, how it closes, and the stop message.
 #include "driver.h"
 #include "report_lines.h"
+#include "report_window.h"
 #include "report_window_probe.h"
 
 #include <commctrl.h>
@@ -192,11 +193,11 @@ bool typeAndSee(HWND edit, const std::string& typed) {
     });
 }
 
-void expectRect(const RECT& r, LONG left, LONG top, LONG width, LONG height) {
-    EXPECT_EQ(r.left, left);
-    EXPECT_EQ(r.top, top);
-    EXPECT_EQ(r.right - r.left, width);
-    EXPECT_EQ(r.bottom - r.top, height);
+void expectRect(const RECT& r, const WindowPlace& place) {
+    EXPECT_EQ(r.left, place.col);
+    EXPECT_EQ(r.top, place.row);
+    EXPECT_EQ(r.right - r.left, place.width);
+    EXPECT_EQ(r.bottom - r.top, place.height);
 }
 
 std::string expectedFont(int dpi) {
@@ -221,7 +222,7 @@ TEST(ReportWindow, IsDeclaredAsStated) {
     ASSERT_TRUE(r.edit);
 
     EXPECT_EQ(text(r.hwnd), reportTitle);
-    expectRect(windowRect(r.hwnd), 310, 70, 500, 500);
+    expectRect(windowRect(r.hwnd), reportWindowPlace);
     EXPECT_EQ(style(r.hwnd) & ~(WS_VISIBLE | WS_CLIPSIBLINGS), WS_POPUP | WS_CAPTION | WS_SYSMENU);
     EXPECT_EQ(exStyle(r.hwnd) & ~WS_EX_WINDOWEDGE, 0);
     // Owned and without WS_EX_APPWINDOW: no taskbar button of its own.
@@ -236,7 +237,7 @@ TEST(ReportWindow, IsDeclaredAsStated) {
     EXPECT_EQ(style(r.edit), WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL |
                                  ES_MULTILINE | ES_WANTRETURN);
     EXPECT_EQ(exStyle(r.edit), WS_EX_CLIENTEDGE);
-    expectRect(clientRectInParent(r.edit), 10, 10, 480, 460);
+    expectRect(clientRectInParent(r.edit), reportTextPlace);
     EXPECT_EQ(SendMessageA(r.edit, EM_GETLIMITTEXT, 0, 0), inputLimit);
     EXPECT_EQ(utf8Text(r.edit), report);
     EXPECT_EQ(SendMessageA(r.edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
@@ -338,7 +339,7 @@ TEST_P(ReportWindowPlace, IsFixedWhereverMainWindowIs) {
     ASSERT_TRUE(waitUntil([&] { return windowRect(host.main).left != before.left; }));
     const Report r = openReport(host);
     ASSERT_TRUE(r.hwnd);
-    expectRect(windowRect(r.hwnd), 310, 70, 500, 500);
+    expectRect(windowRect(r.hwnd), reportWindowPlace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReportWindowPlace, testing::ValuesIn(mainWindowChanges),

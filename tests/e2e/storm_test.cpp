@@ -6,9 +6,9 @@
 // and the watch end it: there the message may not come and the entry may be absent or the header
 // alone, but a message that comes still keeps its rules, and the end comes within the watch's
 // bound of the storm.
-// FENNORIA_STORM_SEEDS storms (50 by default) from seed FENNORIA_STORM_FIRST (1) on, run
-// FENNORIA_STORM_PARALLEL (4) at a time; FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times)
-// and shows all that was seen of it.
+// FENNORIA_STORM_SEEDS storms from seed FENNORIA_STORM_FIRST on (by default STORM_SEEDS_IN_TEST
+// from STORM_FIRST_SEED, of tests/numbers), run FENNORIA_STORM_PARALLEL at a time;
+// FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and shows all that was seen of it.
 #include "error_report_checks.h"
 #include "report_limits.h"
 #include "storm_mix.h"
@@ -295,9 +295,10 @@ void expectEveryRuleKept(const std::vector<std::uint32_t>& seeds, bool replay) {
 }
 
 TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
-    const int count = std::max(1, setting("FENNORIA_STORM_SEEDS", 50));
+    const int count = std::max(1, setting("FENNORIA_STORM_SEEDS", STORM_SEEDS_IN_TEST));
     const char* replayed = std::getenv("FENNORIA_STORM_SEED");
-    const int first = replayed ? std::atoi(replayed) : setting("FENNORIA_STORM_FIRST", 1);
+    const int first =
+        replayed ? std::atoi(replayed) : setting("FENNORIA_STORM_FIRST", STORM_FIRST_SEED);
     std::vector<std::uint32_t> seeds;
     for (int i = 0; i < count; ++i)
         seeds.push_back(static_cast<std::uint32_t>(replayed ? first : first + i));

@@ -1,14 +1,10 @@
 /* The steps of the failing program's "twothreads" without the toolkit: two threads, released by
  * one event, write to address 0 at the same instant, each inside an exception frame at fs:0 that
  * checks that its thread still sees its own TEB. Natively both frames see their access violation
- * on their own TEB, and the program ends with exit code 7. Under qemu-i386, with the library of
- * scripts/emulation/qemu_mends.c writing each thread's segment bases back but both signals
- * handled at once, one thread could reload its registers after the other's writing and go on
- * with the other's bases: 3 of 6 runs ended otherwise (a hang, an unhandled fault, Wine's client
- * failing with "read: Bad file descriptor"). Since the library handles the signals of different
- * threads one at a time, 45 of 46 runs ended with 7; in one, after both frames had seen their
- * fault on their own TEB and TerminateProcess(7) had been called, the process was killed instead
- * (Unix status 137).
+ * on their own TEB, and the program ends with exit code 7. Under qemu-i386 it shows whether the
+ * library of scripts/emulation/qemu_mends.c, which writes each thread's segment bases back and
+ * handles the signals of different threads one at a time, keeps each thread on its own bases;
+ * its counts are in tests/emulation/README.
  */
 #include "two_threads_at_once.h"
 

@@ -3,12 +3,16 @@
 # scripts/front/setup registers qemu-i386 machine-wide and says so in one line, with how to undo it.
 # Shown without touching the machine: inside a user and mount namespace whose own binfmt_misc
 # stands in for the machine's, with an unshare first on PATH that fails, as on an older kernel.
-# Skipped (77) where the emulator is not installed: the set-up would install it, which a
-# namespace cannot.
+# Skipped (TEST_SKIPPED_STATUS of tests/numbers) where the emulator is not installed: the set-up
+# would install it, which a namespace cannot.
 # Usage: setup_fallback_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
-[ -x /usr/bin/qemu-i386-static ] || { echo "qemu-user-static is not installed"; exit 77; }
+source "$source_dir/tests/numbers"
+[ -x /usr/bin/qemu-i386-static ] || {
+  echo "qemu-user-static is not installed"
+  exit "$TEST_SKIPPED_STATUS"
+}
 
 scratch=$(mktemp -d "$PWD/setup-fallback-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -4,7 +4,8 @@
 # of wine-env, the early ones included; and no wineserver that wine-env started leaves its folder
 # in $TMPDIR (Debian's wineserver makes one at each start). The early exits are forced through
 # programs the test puts first on PATH (an Xvfb that fails, an assembler that fails) and through
-# a copy of the scripts with one of them replaced.
+# a copy of the scripts with one of them replaced. Its normal end runs in two lanes, a test in the
+# second as CTest hands a lane out.
 # Usage: wine_env_test.sh SOURCE_DIR X86_64_TREE I686_TEST_PROGRAMS
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -98,21 +99,34 @@ exit_leaves_caller_server prefix-fails 1 \
   "$(scripts_with wine/wine-prefix 'mkdir "$WINEPREFIX" && /usr/bin/wineserver -p && exit 1')/wine/wine-env" \
   "$scratch/run" true
 
-# The command's own end, with what the caller exported of the emulation and the driver: inside,
-# every such variable is this run's own, and the i686 driver stretches no deadline by 9.
+# The command's own end, in two lanes, with what the caller exported of the emulation and the
+# driver: inside, every such variable is this run's own, and the i686 driver, run in the second
+# lane as CTest would hand it out, stretches no deadline by 9.
 verdict_status=0
 verdict=$("$source_dir/scripts/emulation/runs-32bit-code") || verdict_status=$?
+in_lane_1="CTEST_RESOURCE_GROUP_COUNT=1 CTEST_RESOURCE_GROUP_0=lanes CTEST_RESOURCE_GROUP_0_LANES=id:1,slots:1"
 inner="env >'$scratch/inside.env'
-FENNORIA_TEST_PROGRAMS='Z:$i686_programs' '$source_dir/scripts/wine/wine-exec' \
+cp \"\$FENNORIA_LANES/lanes.json\" '$scratch/lanes.json'
+$in_lane_1 '$source_dir/scripts/wine/in-lane' sh -c 'echo \"\$DISPLAY \$WINEPREFIX\"' >'$scratch/lane-1'
+$in_lane_1 FENNORIA_TEST_PROGRAMS='Z:$i686_programs' '$source_dir/scripts/wine/wine-exec' \
   '$x86_64_tree/main_window_test.exe' --gtest_filter=MainWindow.IsDeclaredAsStated >'$scratch/driver.out' 2>&1
 exit 3"
 exit_leaves_caller_server command-ends 3 \
   FENNORIA_32BIT_EMULATED=1 FENNORIA_DEADLINE_FACTOR=9 FENNORIA_64BIT_DEADLINE_FACTOR=9 \
   FENNORIA_NO_32BIT_CODE=inherited \
   QEMU_RESERVED_VA=0x1000 FENNORIA_TEST_PROGRAMS=inherited \
-  LD_PRELOAD="/elsewhere/\$LIB/libqemumends.so" "$wine_env" "$scratch/run" sh -c "$inner"
+  LD_PRELOAD="/elsewhere/\$LIB/libqemumends.so" "$wine_env" --lanes 2 "$scratch/run" sh -c "$inner"
 
 inside() { sed -n "s/^$1=//p" "$scratch/inside.env"; }
+# The lanes: CTest is handed both, and the second has a display and a prefix of its own.
+lanes=$(grep -o '"id": "[0-9]*"' "$scratch/lanes.json" | tr -d '"' | tr '\n' ' ' || true)
+[ "$lanes" = "id: 0 id: 1 " ] || fail "lanes.json does not hand out the two lanes: $(cat "$scratch/lanes.json")"
+lane_display="" lane_prefix=""
+read -r lane_display lane_prefix <"$scratch/lane-1" || true
+[ "$lane_display" != "$(inside DISPLAY)" ] || fail "the second lane runs on the first lane's display"
+[ "$lane_prefix" = "$scratch/run/lane-1/prefix" ] && [ -f "$lane_prefix/system.reg" ] ||
+  fail "the second lane has no prefix of its own: $lane_prefix"
+
 [ "$(inside FENNORIA_DEADLINE_FACTOR)" != 9 ] || fail "the caller's deadline factor 9 reached the run"
 [ "$(inside FENNORIA_64BIT_DEADLINE_FACTOR)" != 9 ] ||
   fail "the caller's 64-bit deadline factor 9 reached the run"

@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include "emulator_faults.h"
+#include "program_state.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ int deadlineFactor() {
 // ends before any test with the environment's reason and the exit code that CTest takes for
 // "skipped" (SKIP_RETURN_CODE of the i686 run), so that the run shows neither as passed nor as
 // failed. gtest itself would count tests skipped here as passed. Under the emulator it says by
-// how much its deadlines grow.
-constexpr int skippedExitCode = 77;
+// how much its deadlines grow. The status is tests/numbers', handed in by CMake.
+constexpr int skippedExitCode = TEST_SKIPPED_STATUS;
 
 class SkipWhereProgramCannotRun : public testing::Environment {
   public:
@@ -135,8 +136,8 @@ Process::Process(const std::string& exe, const std::string& cwd, const std::stri
         return CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
     };
-    // Wine has been seen to fail a start with ERROR_INTERNAL_ERROR, once in some thousand starts,
-    // before the program ran at all (as scripts/wine/wine-exec's silent starts): started once more.
+    // Wine has been seen to fail a start with ERROR_INTERNAL_ERROR, seldom, before the program ran
+    // at all (as scripts/wine/wine-exec's silent starts): started once more.
     bool started = start();
     if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
         std::printf("Wine did not start %s (ERROR_INTERNAL_ERROR); once more\n", exe.c_str());
@@ -211,16 +212,36 @@ HWND waitForVisible(Windows windows, Match match, Millis timeout) {
         timeout);
     return found;
 }
+
+// A window of the program that is to come: where it does not, the output says what the program
+// was doing. A wait of no time is a look, whose miss needs no telling.
+template <class Match>
+HWND waitForProgramWindow(const Process& process, std::string_view awaited, Match match,
+                          Millis timeout) {
+    HWND found = waitForVisible([&] { return topLevelWindows(process.pid()); }, match, timeout);
+    if (!found && timeout > 0ms)
+        tellWhyNoWindowCame(process, awaited, deadline(timeout));
+    return found;
+}
+
+std::string quoted(std::string_view title) {
+    return "\"" + std::string(title) + "\"";
+}
 } // namespace
 
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout) {
+    return waitForProgramWindow(
+        process, quoted(title), [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+}
+
+bool windowShows(const Process& process, std::string_view title, Millis timeout) {
     return waitForVisible([&] { return topLevelWindows(process.pid()); },
-                          [&](HWND hwnd) { return text(hwnd) == title; }, timeout);
+                          [&](HWND hwnd) { return text(hwnd) == title; }, timeout) != nullptr;
 }
 
 HWND waitForWindowKept(const Process& process, std::string_view title, Millis timeout) {
-    return waitForVisible([&] { return topLevelWindows(process.pid()); },
-                          [&](HWND hwnd) { return keptText(hwnd) == title; }, timeout);
+    return waitForProgramWindow(
+        process, quoted(title), [&](HWND hwnd) { return keptText(hwnd) == title; }, timeout);
 }
 
 HWND waitForAnyWindow(std::string_view title, Millis timeout) {
@@ -229,8 +250,9 @@ HWND waitForAnyWindow(std::string_view title, Millis timeout) {
 }
 
 HWND waitForWindowOfClass(const Process& process, std::string_view name, Millis timeout) {
-    return waitForVisible([&] { return topLevelWindows(process.pid()); },
-                          [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
+    return waitForProgramWindow(
+        process, "of class " + std::string(name),
+        [&](HWND hwnd) { return className(hwnd) == name; }, timeout);
 }
 
 namespace {

@@ -74,7 +74,11 @@ class Process {
 std::vector<HWND> topLevelWindows(DWORD pid);
 std::vector<HWND> topLevelWindows(); // of every process
 // A visible top-level window of the process whose title is the given one; null after the timeout.
+// The waits for a window of the process print, where it does not come, what the process was
+// doing (program_state.h); a timeout of 0 is a look, and tells nothing.
 HWND waitForWindow(const Process& process, std::string_view title, Millis timeout = 10s);
+// Whether such a window shows within the timeout: for a window that must not come.
+bool windowShows(const Process& process, std::string_view title, Millis timeout);
 // A visible top-level window of any process whose title is the given one; null after the timeout.
 HWND waitForAnyWindow(std::string_view title, Millis timeout = 10s);
 // A visible top-level window of the process of the given class ("#32770" for message boxes).
