@@ -12,12 +12,12 @@
 
 namespace e2e {
 
-ScratchFolder::ScratchFolder() {
+ScratchFolder::ScratchFolder(const std::string& under) {
     // A new folder: Wine's process ids repeat from prefix to prefix, so a folder that a killed
     // run left behind may bear the name already.
     static std::atomic<int> counter{0};
     for (;;) {
-        unixPath_ = "/tmp/fennoria-errorlog-" + std::to_string(GetCurrentProcessId()) + "-" +
+        unixPath_ = under + "/fennoria-errorlog-" + std::to_string(GetCurrentProcessId()) + "-" +
                     std::to_string(counter++);
         windowsPath_ = "Z:" + unixPath_;
         for (char& c : windowsPath_)

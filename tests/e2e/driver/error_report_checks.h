@@ -11,10 +11,11 @@
 
 namespace e2e {
 
-// An empty folder of its own under /tmp, reached as Z:, removed with its content at the end.
+// An empty folder of its own under a Unix folder (/tmp unless given), reached as Z:, removed with
+// its content at the end.
 class ScratchFolder {
   public:
-    ScratchFolder();
+    explicit ScratchFolder(const std::string& under = "/tmp");
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

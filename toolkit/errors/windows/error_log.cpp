@@ -61,7 +61,7 @@ LogFile LogFile::locked(ScopedFile file, unsigned long long deadline) {
     }
     log.file_ = std::move(file);
     LARGE_INTEGER none{};
-    if (!SetFilePointerEx(log.file_.get(), none, nullptr, FILE_END))
+    if (!SetFilePointerEx(log.file_.get(), none, &log.end_, FILE_END))
         return LogFile();
     return log;
 }
@@ -92,6 +92,12 @@ bool LogFile::write(std::string_view bytes) const {
         rest.remove_prefix(written);
     }
     kept_.clear();
+    if (whole) {
+        LARGE_INTEGER none{};
+        SetFilePointerEx(file_.get(), none, &end_, FILE_CURRENT);
+    } else if (SetFilePointerEx(file_.get(), end_, nullptr, FILE_BEGIN)) {
+        SetEndOfFile(file_.get());
+    }
     return whole;
 }
 
@@ -123,7 +129,11 @@ LogFile HTML_ERRORLOG() {
     const ULONGLONG deadline = GetTickCount64() + toolkit::patienceMs;
     for (;;) {
         if (LogFile log = HTML_INI(path.c_str(), logTitle())) {
-            HTML_LINE(log);
+            // The first rule, or the new file goes again, as without its header.
+            if (!log.write(logRule)) {
+                toolkit::removeOnClose(log.handle());
+                return {};
+            }
             return log;
         }
         if (const DWORD error = GetLastError();
