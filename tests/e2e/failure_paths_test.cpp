@@ -167,10 +167,11 @@ TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
 // A second thread fails holding the heap's lock while the first reports; the report fails
 // before its text is there, and the thread that shows the fixed text fails in turn; a thread that
 // never fails holds the heap's lock, or the loader lock, and sleeps, so that only the report's
-// watch is left to end it, also where the stack ran out before the report was claimed.
+// watch is left to end it, also where the stack ran out before the report was claimed; the stop
+// message's box can never be made, and is tried again until the watch ends the report.
 INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports,
                          testing::Values("heapheld", "lastwords", "heapasleep", "loaderasleep",
-                                         "overflowheapasleep"),
+                                         "overflowheapasleep", "boxrefused"),
                          [](const auto& info) { return std::string(info.param); });
 
 // Before the main window: the watch, made at start-up, and the second failing thread's own wait

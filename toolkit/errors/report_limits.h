@@ -16,6 +16,10 @@ inline constexpr unsigned stopMessageBeatMs = 250;
 // How soon after the failure a report that nothing blocks has its stop message on screen, as the
 // tests hold it to: well within the patience, so that a slow report is told from a blocked one.
 inline constexpr unsigned stopMessageDueMs = 3000;
+// How long the report waits before it tries again a stop message whose box could not be made (no
+// USER objects or desktop heap left for a moment): tried until the patience after the claim ends
+// the process.
+inline constexpr unsigned stopMessageRetryMs = 500;
 // The error text of a report is cut at this many bytes, so that the report is made within the
 // memory set aside for it whatever the record holds.
 inline constexpr std::size_t reportMessageLimit = 4096;
@@ -25,5 +29,6 @@ inline constexpr std::size_t shownLevels = 1000;
 
 static_assert(stopMessageBeatMs * 4 <= reportPatienceMs, "a late beat would end the report");
 static_assert(stopMessageDueMs < reportPatienceMs, "the watch would end a report that is on time");
+static_assert(stopMessageRetryMs * 4 <= reportPatienceMs, "a refused box would be tried only once");
 
 } // namespace toolkit

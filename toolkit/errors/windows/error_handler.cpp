@@ -298,11 +298,10 @@ HandlerAnswer DEFERROR(const ErrorRecord& record) {
 }
 
 void SHOWERROR(std::string_view text) {
-    // The program opens no data tables: there is nothing to close first.
-    toolkit::showStopMessage(GetActiveWindow(), std::string(text).c_str());
-    // At once: no exit procedure, DLL detach routine or thread-local destructor, which could fail
-    // or wait, runs after the user's OK; no further window message is handled.
-    toolkit::endAtOnce();
+    // The program opens no data tables: there is nothing to close first. The end comes at once
+    // after the OK: no exit procedure, DLL detach routine or thread-local destructor, which could
+    // fail or wait, runs after it; no further window message is handled.
+    toolkit::showStopMessageThenEnd(GetActiveWindow(), std::string(text).c_str());
 }
 
 void MSGTOOLKITERROR(std::string_view message) {

@@ -54,8 +54,7 @@ void endWhereTheReportCannotGoOn() {
 [[noreturn]] void showLastWords() {
     report.lastWordsThread = GetCurrentThreadId();
     const char* text = report.stopText.load();
-    showStopMessage(nullptr, text ? text : fixedStopText);
-    endAtOnce();
+    showStopMessageThenEnd(nullptr, text ? text : fixedStopText);
 }
 
 DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
@@ -222,6 +221,16 @@ void endWithStackOverflowReport() {
         lastWordsElsewhere();
     }
     waitForTheEnd();
+}
+
+void showStopMessageThenEnd(HWND owner, const char* text) {
+    while (!showStopMessage(owner, text)) {
+        endWhereTheReportCannotGoOn();
+        Sleep(stopMessageRetryMs);
+        if (owner && !IsWindow(owner))
+            owner = nullptr; // a box whose owner is gone cannot be made
+    }
+    endAtOnce();
 }
 
 bool reportIsMadeOnThisThread() {

@@ -1,0 +1,44 @@
+#include "failing_program_world.h"
+
+#include "failing_program_imports.h"
+
+#include <atomic>
+#include <windows.h>
+
+namespace failing {
+
+namespace {
+
+// MessageBoxA, as the system answers where it cannot make the box: 0, and the reason.
+int WINAPI refuseTheBox(HWND, LPCSTR, LPCSTR, UINT) {
+    SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+    return 0;
+}
+
+using BoxMaker = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
+BoxMaker makeBox = nullptr;
+std::atomic<int> refused{0};
+
+int WINAPI refuseTheBoxAFewTimes(HWND owner, LPCSTR text, LPCSTR title, UINT type) {
+    if (refused++ < boxRefusals)
+        return refuseTheBox(owner, text, title, type);
+    return makeBox(owner, text, title, type);
+}
+
+void refuseEveryBox(HWND) {
+    replaceImport("user32.dll", "MessageBoxA", reinterpret_cast<void*>(refuseTheBox));
+}
+
+void refuseTheFirstBoxes(HWND) {
+    makeBox = reinterpret_cast<BoxMaker>(
+        replaceImport("user32.dll", "MessageBoxA", reinterpret_cast<void*>(refuseTheBoxAFewTimes)));
+}
+
+} // namespace
+
+void addRefusals(std::map<std::string, Prepared>& preparations) {
+    preparations.insert({"boxrefused", {refuseEveryBox}});
+    preparations.insert({"boxrefusedafew", {refuseTheFirstBoxes}});
+}
+
+} // namespace failing
