@@ -330,6 +330,37 @@ HWND programError(const FailingProgram& program) {
     return waitForWindowKept(program.process, "Program Error");
 }
 
+// The report's write to the log blocks, as on a share that went away: cancelled by the watch, or,
+// where it cannot be, left while a thread of its own shows the stop message. Either way the
+// message comes within its due time and the OK ends the process; the log keeps its bytes.
+struct BlockedWrite {
+    const char* mode;
+    bool cancelled; // the report shows its own message, owned by the program's window
+};
+
+void PrintTo(const BlockedWrite& blocked, std::ostream* os) {
+    *os << blocked.mode;
+}
+
+class BlockedLogs : public testing::TestWithParam<BlockedWrite> {};
+
+TEST_P(BlockedLogs, HoldNeitherTheMessageNorTheEnd) {
+    ScratchFolder folder;
+    writeFile(folder.log(), logHeader());
+    FailingProgram program(GetParam().mode, folder.windowsPath());
+    program.pressButton();
+    HWND box = programError(program);
+    ASSERT_TRUE(box) << "no stop message";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), GetParam().cancelled ? program.window : nullptr);
+    EXPECT_TRUE(expectOnlyStopMessageAndExit(program.process, accessViolationCase().stopText()));
+    EXPECT_EQ(readFile(folder.log()), logHeader());
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, BlockedLogs,
+                         testing::Values(BlockedWrite{"logblocks", true},
+                                         BlockedWrite{"logblocksforgood", false}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
 // The program's own message box is up when the report begins: the report shows its own stop
 // message, never that box in its place, and the box takes no input under it.
 TEST(OwnMessageBox, AReportThatFailsShowsTheLastWordsNotTheOwnBox) {

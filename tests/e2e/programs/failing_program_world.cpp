@@ -34,11 +34,41 @@ void refuseTheFirstBoxes(HWND) {
         replaceImport("user32.dll", "MessageBoxA", reinterpret_cast<void*>(refuseTheBoxAFewTimes)));
 }
 
+// A pipe that nobody writes to: a read of it blocks until it is cancelled.
+HANDLE unwritten = nullptr;
+HANDLE neverWritten = nullptr;
+
+BOOL WINAPI blockInARead(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+    char byte;
+    DWORD read = 0;
+    *written = 0;
+    ReadFile(unwritten, &byte, 1, &read, nullptr); // back only once cancelled
+    return FALSE;                                  // with the read's error
+}
+
+BOOL WINAPI blockForGood(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+    *written = 0;
+    WaitForSingleObject(GetCurrentProcess(), INFINITE);
+    return FALSE;
+}
+
+void blockTheWrites(HWND) {
+    if (!CreatePipe(&unwritten, &neverWritten, nullptr, 0))
+        ExitProcess(3);
+    replaceImport("kernel32.dll", "WriteFile", reinterpret_cast<void*>(blockInARead));
+}
+
+void blockTheWritesForGood(HWND) {
+    replaceImport("kernel32.dll", "WriteFile", reinterpret_cast<void*>(blockForGood));
+}
+
 } // namespace
 
 void addRefusals(std::map<std::string, Prepared>& preparations) {
     preparations.insert({"boxrefused", {refuseEveryBox}});
     preparations.insert({"boxrefusedafew", {refuseTheFirstBoxes}});
+    preparations.insert({"logblocks", {blockTheWrites}});
+    preparations.insert({"logblocksforgood", {blockTheWritesForGood}});
 }
 
 } // namespace failing

@@ -31,12 +31,16 @@ LocalTime now() {
 }
 
 void writeEntry(const std::vector<std::string>& lines) {
-    // The lock is held for the whole entry and released before the stop message, which may
-    // stay up for long: another process that fails meanwhile writes its entry at once.
-    toolkit::LogFile log = HTML_ERRORLOG();
-    for (const std::string& line : lines)
-        HTML_LINETEXT(log, line);
-    HTML_LINE(log);
+    toolkit::theLogIsBeingWritten();
+    {
+        // The lock is held for the whole entry and released before the stop message, which may
+        // stay up for long: another process that fails meanwhile writes its entry at once.
+        toolkit::LogFile log = HTML_ERRORLOG();
+        for (const std::string& line : lines)
+            HTML_LINETEXT(log, line);
+        HTML_LINE(log);
+    }
+    toolkit::theLogIsWritten();
 }
 
 // The report of a runtime error record, with the levels of the thread that failed.

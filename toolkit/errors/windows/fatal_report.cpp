@@ -61,16 +61,40 @@ DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
     showLastWords();
 }
 
+// The watch's rule for a log operation that blocks: past logOverdueMs the reporting thread's
+// synchronous I/O is cancelled, once; should it still be in the log at logTakenOverMs, a thread of
+// its own shows the stop message, and the watch goes on watching (docs/failure-path.md).
+void unblockTheLog(bool& cancelled) {
+    ULONGLONG since = report.logSince;
+    if (since == 0 || since == logTakenOver)
+        return;
+    const ULONGLONG now = GetTickCount64();
+    if (now - since >= logOverdueMs && !cancelled) {
+        cancelled = true;
+        if (HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, report.reporter)) {
+            CancelSynchronousIo(thread);
+            CloseHandle(thread);
+        }
+    }
+    if (now - since >= logTakenOverMs &&
+        report.logSince.compare_exchange_strong(since, logTakenOver))
+        if (HANDLE thread =
+                CreateThread(nullptr, 0, lastWordsOnThreadOfItsOwn, nullptr, 0, nullptr))
+            CloseHandle(thread);
+}
+
 DWORD WINAPI watch(void*) {
     report.watchThread = GetCurrentThreadId();
     if (report.watchRuns)
         SetEvent(report.watchRuns);
     while (!report.reporter)
         pause(report.begun, report.begun ? INFINITE : lookEveryMs);
+    bool logCancelled = false;
     for (;;) {
         endWhereTheReportCannotGoOn();
         if (report.lastWordsWanted.exchange(false))
             showLastWords();
+        unblockTheLog(logCancelled);
         pause(report.wakeTheWatch, lookEveryMs);
     }
 }
@@ -221,6 +245,19 @@ void endWithStackOverflowReport() {
         lastWordsElsewhere();
     }
     waitForTheEnd();
+}
+
+void theLogIsBeingWritten() {
+    // Should the log block, another thread shows the stop message, and this one answers no
+    // request to disable its windows.
+    disableThisThreadsWindows();
+    report.logSince = GetTickCount64();
+}
+
+void theLogIsWritten() {
+    ULONGLONG since = report.logSince;
+    if (since == logTakenOver || !report.logSince.compare_exchange_strong(since, 0))
+        waitForTheEnd();
 }
 
 void showStopMessageThenEnd(HWND owner, const char* text) {
