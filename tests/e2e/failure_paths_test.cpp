@@ -349,10 +349,12 @@ TEST_P(BlockedLogs, HoldNeitherTheMessageNorTheEnd) {
     writeFile(folder.log(), logHeader());
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
-    HWND box = programError(program);
-    ASSERT_TRUE(box) << "no stop message";
+    ReportJudge judge(program.process);
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box);
     EXPECT_EQ(GetWindow(box, GW_OWNER), GetParam().cancelled ? program.window : nullptr);
-    EXPECT_TRUE(expectOnlyStopMessageAndExit(program.process, accessViolationCase().stopText()));
+    EXPECT_EQ(text(GetDlgItem(box, 0xFFFF)), accessViolationCase().stopText());
+    judge.pressOkAndWatchTheEnd();
     EXPECT_EQ(readFile(folder.log()), logHeader());
 }
 

@@ -144,6 +144,11 @@ HWND stopMessageOfThisThread() {
         endAtOnce();
     if (HWND box = stopMessageOfThisThread())
         keepShowing(box);
+    // This thread waits from now on, and answers no request to disable its windows: it disables
+    // them itself, once (should that fail in turn, the next failure comes back here).
+    static std::atomic<bool> disabled{false};
+    if (!disabled.exchange(true))
+        disableThisThreadsWindows();
     lastWordsElsewhere();
 }
 
@@ -171,8 +176,13 @@ void claimTheReport() {
     // The thread that shows the last stop message can do nothing more for the report.
     if (me == report.lastWordsThread)
         endAtOnce();
-    if (first != me)
+    if (first != me) {
+        // This thread answers no request to disable its windows from now on: it disables them
+        // itself, where a window of its own is still enabled (a failure in their handling comes
+        // back here and finds the one that failed disabled, or runs out of stack and waits).
+        disableThisThreadsWindows();
         waitForTheEnd();
+    }
     // The record of the first failure failed as it was made: this failure's record takes its
     // place, once; the report goes on as claimed (docs/failure-path.md).
     if (report.recordUnderWay && !report.recordFailed.exchange(true))
