@@ -152,6 +152,13 @@ HWND stopMessageOfThisThread() {
     lastWordsElsewhere();
 }
 
+// The bottom of a waiting stack: a failure in the windows' procedures comes to the toolkit's
+// frame, and from there to the wait.
+void waitWithTheWindowsDisabled() {
+    guarded([] { disableThisThreadsWindows(); });
+    waitForTheEnd();
+}
+
 // The bottom of the spare stack: a failure of the report there comes to the toolkit's frame, as
 // in a window procedure, and nothing unwinds past it onto the stack that ran out.
 void reportOnTheSpareStack() {
@@ -254,6 +261,9 @@ void endWithStackOverflowReport() {
             endAtOnce();
         lastWordsElsewhere();
     }
+    // Another's report: on a stack of its own, where one is left, this thread disables its
+    // windows, which it will answer no request for, and waits.
+    goOnOnAWaitingStack(waitWithTheWindowsDisabled);
     waitForTheEnd();
 }
 
