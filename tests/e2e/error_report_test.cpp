@@ -229,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
         // reads as enabled: its action, which opens a window, is not run.
         FailureKind{"clickinreport", accessViolation, "CLICK_IN_REPORT"},
         FailureKind{"hungwindow", accessViolation, ""},
-        FailureKind{"answersthenfails", accessViolation, "FAIL_ON_WORKER"}),
+        FailureKind{"answersthenfails", accessViolation, "FAIL_ON_WORKER"},
+        // The stop message's box cannot be made the first few times: tried again, it shows.
+        FailureKind{"boxrefusedafew", accessViolation, "ACCESS_VIOLATION"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 // The toolkit's misuse of every kind: its message, found by the operation that was misused.

@@ -167,10 +167,11 @@ TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
 // A second thread fails holding the heap's lock while the first reports; the report fails
 // before its text is there, and the thread that shows the fixed text fails in turn; a thread that
 // never fails holds the heap's lock, or the loader lock, and sleeps, so that only the report's
-// watch is left to end it, also where the stack ran out before the report was claimed.
+// watch is left to end it, also where the stack ran out before the report was claimed; the stop
+// message's box can never be made, and is tried again until the watch ends the report.
 INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports,
                          testing::Values("heapheld", "lastwords", "heapasleep", "loaderasleep",
-                                         "overflowheapasleep"),
+                                         "overflowheapasleep", "boxrefused"),
                          [](const auto& info) { return std::string(info.param); });
 
 // Before the main window: the watch, made at start-up, and the second failing thread's own wait
@@ -328,6 +329,39 @@ INSTANTIATE_TEST_SUITE_P(
 HWND programError(const FailingProgram& program) {
     return waitForWindowKept(program.process, "Program Error");
 }
+
+// The report's write to the log blocks, as on a share that went away: cancelled by the watch, or,
+// where it cannot be, left while a thread of its own shows the stop message. Either way the
+// message comes within its due time and the OK ends the process; the log keeps its bytes.
+struct BlockedWrite {
+    const char* mode;
+    bool cancelled; // the report shows its own message, owned by the program's window
+};
+
+void PrintTo(const BlockedWrite& blocked, std::ostream* os) {
+    *os << blocked.mode;
+}
+
+class BlockedLogs : public testing::TestWithParam<BlockedWrite> {};
+
+TEST_P(BlockedLogs, HoldNeitherTheMessageNorTheEnd) {
+    ScratchFolder folder;
+    writeFile(folder.log(), logHeader());
+    FailingProgram program(GetParam().mode, folder.windowsPath());
+    program.pressButton();
+    ReportJudge judge(program.process);
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), GetParam().cancelled ? program.window : nullptr);
+    EXPECT_EQ(text(GetDlgItem(box, 0xFFFF)), accessViolationCase().stopText());
+    judge.pressOkAndWatchTheEnd();
+    EXPECT_EQ(readFile(folder.log()), logHeader());
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, BlockedLogs,
+                         testing::Values(BlockedWrite{"logblocks", true},
+                                         BlockedWrite{"logblocksforgood", false}),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 // The program's own message box is up when the report begins: the report shows its own stop
 // message, never that box in its place, and the box takes no input under it.

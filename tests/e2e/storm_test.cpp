@@ -1,11 +1,12 @@
 // Storms of failures (storm_program.cpp, storm_mix.h), each judged from outside by the rules of
 // the one report of a process (docs/failure-path.md): one stop message "Program Error" within
-// the time it is due (report_limits.h), which stays until its OK, and never a second; one whole
-// entry, the stop message's; exit code 0 and no hang; the end within the watch's bound after the
-// OK. Where a thread that never fails keeps a lock that the report needs, the report may block
-// and the watch end it: there the message may not come and the entry may be absent or the header
-// alone, but a message that comes still keeps its rules, and the end comes within the watch's
-// bound of the storm.
+// the time it is due (report_limits.h), which stays until its OK, and never a second; every other
+// window of the program disabled under it until the OK, MSGSTOP's box included; one whole entry,
+// the stop message's; exit code 0 and no hang; the end within endAfterOk of the OK, within the
+// watch's bound where a lock is kept. Where a thread that never fails keeps a lock that the report
+// needs, the report may block and the watch end it: there the message may not come and the entry
+// may be absent or the header alone, but a message that comes still keeps its rules, and the end
+// comes within the watch's bound of the storm.
 // FENNORIA_STORM_SEEDS storms from seed FENNORIA_STORM_FIRST on (by default STORM_SEEDS_IN_TEST
 // from STORM_FIRST_SEED, of tests/numbers), run FENNORIA_STORM_PARALLEL at a time;
 // FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and shows all that was seen of it.
@@ -40,16 +41,19 @@ enum Rule {
     exitCodeZero,
     noHang,
     messageInTime,
+    windowsDisabled,
     endInTime,
     rules
 };
 
 constexpr Millis messageTime{toolkit::stopMessageDueMs};
-// After the OK, or from the storm on where no stop message shows.
-constexpr Millis endTime = watchBound;
+// After the OK where nothing that the report needs is kept; after the OK, or from the storm on
+// where no stop message shows, where something is.
+constexpr Millis endTime = endAfterOk;
+constexpr Millis endTimeWhereKept = watchBound;
 constexpr Millis stopMessageKept{storm::stopMessageKeptMs};
 // The latest end the rules allow, twice over.
-constexpr Millis hangTime = 2 * (messageTime + stopMessageKept + endTime);
+constexpr Millis hangTime = 2 * (messageTime + stopMessageKept + endTimeWhereKept);
 constexpr Millis pollEvery = 5ms;
 
 std::string ms(Millis time) {
@@ -62,7 +66,8 @@ const std::array<std::string, rules> ruleNames{"one whole entry, the stop messag
                                                "exit code 0",
                                                "no hang",
                                                "the stop message within " + ms(messageTime),
-                                               "the end within " + ms(endTime)};
+                                               "every window disabled under it",
+                                               "the end within its bound"};
 
 struct Outcome {
     std::uint32_t seed = 0;
@@ -157,6 +162,7 @@ Outcome runStorm(std::uint32_t seed) {
     };
     std::map<HWND, Millis> shown; // every stop message, when it was first seen
     std::map<HWND, bool> okPressed;
+    HWND firstBox = nullptr;
     std::string stopText;
     while (program.running()) {
         if (since() > deadline(hangTime)) {
@@ -171,6 +177,7 @@ Outcome runStorm(std::uint32_t seed) {
             if (first) {
                 const std::string title = keptText(box);
                 if (shown.size() == 1) {
+                    firstBox = box;
                     outcome.messageAt = at->second;
                     stopText = keptText(GetDlgItem(box, 0xFFFF));
                 } else if (boxes.size() == 1) {
@@ -189,6 +196,16 @@ Outcome runStorm(std::uint32_t seed) {
             if (!okPressed[box] && std::ranges::find(boxes, box) == boxes.end() &&
                 !outcome.broken[staysUntilOk])
                 outcome.breaks(staysUntilOk, "gone after " + ms(since() - at) + " without it");
+        // Under the first stop message until its OK, every other window of the program takes no
+        // input: MSGSTOP's box among them.
+        if (firstBox && !okPressed[firstBox] && IsWindowVisible(firstBox) &&
+            !outcome.broken[windowsDisabled])
+            for (HWND hwnd : topLevelWindows(program.pid()))
+                if (hwnd != firstBox && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+                    outcome.breaks(windowsDisabled, className(hwnd) + " \"" + keptText(hwnd) +
+                                                        "\" enabled " + ms(since()) + " after it");
+                    break;
+                }
         std::this_thread::sleep_for(pollEvery);
     }
     if (!program.running()) {
@@ -202,7 +219,11 @@ Outcome runStorm(std::uint32_t seed) {
         outcome.breaks(messageInTime, outcome.messageAt ? "shown after " + ms(*outcome.messageAt)
                                                         : "no stop message");
     const Millis endFrom = outcome.okAt.value_or(0ms);
-    if (!outcome.endAt || *outcome.endAt - endFrom > deadline(endTime))
+    // A lock kept under the box may hold its teardown: the watch ends the process then.
+    const bool endMayWait =
+        mayBlock || !outcome.okAt || storm.state == storm::ThreadState::lockAfterMessage;
+    if (!outcome.endAt ||
+        *outcome.endAt - endFrom > deadline(endMayWait ? endTimeWhereKept : endTime))
         outcome.breaks(endInTime, outcome.endAt
                                       ? "ended " + ms(*outcome.endAt - endFrom) +
                                             (outcome.okAt ? " after the OK" : " after the storm")

@@ -16,6 +16,20 @@ inline constexpr unsigned stopMessageBeatMs = 250;
 // How soon after the failure a report that nothing blocks has its stop message on screen, as the
 // tests hold it to: well within the patience, so that a slow report is told from a blocked one.
 inline constexpr unsigned stopMessageDueMs = 3000;
+// How long the report waits before it tries again a stop message whose box could not be made (no
+// USER objects or desktop heap left for a moment): tried until the patience after the claim ends
+// the process.
+inline constexpr unsigned stopMessageRetryMs = 500;
+// How long the report waits for a log that another program holds (opened without sharing, or
+// locked) before it goes on without the log: the stop message must not wait for the holder.
+inline constexpr unsigned logPatienceMs = 1000;
+// A log operation of the report (an open, a lock, a write) that has gone on this long blocks, as
+// on a share that went away: the watch cancels the reporting thread's synchronous I/O, which then
+// goes on without the log.
+inline constexpr unsigned logOverdueMs = 1100;
+// Should the reporting thread still not be back from the log this long after the log began (an
+// operation that cannot be cancelled), a thread of its own shows the stop message in its place.
+inline constexpr unsigned logTakenOverMs = 1600;
 // The error text of a report is cut at this many bytes, so that the report is made within the
 // memory set aside for it whatever the record holds.
 inline constexpr std::size_t reportMessageLimit = 4096;
@@ -25,5 +39,9 @@ inline constexpr std::size_t shownLevels = 1000;
 
 static_assert(stopMessageBeatMs * 4 <= reportPatienceMs, "a late beat would end the report");
 static_assert(stopMessageDueMs < reportPatienceMs, "the watch would end a report that is on time");
+static_assert(logPatienceMs < logOverdueMs && logOverdueMs < logTakenOverMs,
+              "a log that another program holds would be taken for a blocked one");
+static_assert(logTakenOverMs + 1000 <= stopMessageDueMs, "a blocked log would hold the message");
+static_assert(stopMessageRetryMs * 4 <= reportPatienceMs, "a refused box would be tried only once");
 
 } // namespace toolkit

@@ -12,12 +12,12 @@
 
 namespace e2e {
 
-ScratchFolder::ScratchFolder() {
+ScratchFolder::ScratchFolder(const std::string& under) {
     // A new folder: Wine's process ids repeat from prefix to prefix, so a folder that a killed
     // run left behind may bear the name already.
     static std::atomic<int> counter{0};
     for (;;) {
-        unixPath_ = "/tmp/fennoria-errorlog-" + std::to_string(GetCurrentProcessId()) + "-" +
+        unixPath_ = under + "/fennoria-errorlog-" + std::to_string(GetCurrentProcessId()) + "-" +
                     std::to_string(counter++);
         windowsPath_ = "Z:" + unixPath_;
         for (char& c : windowsPath_)
@@ -167,8 +167,79 @@ void FailingProgram::pressButton() const {
     PostMessageA(button, BM_CLICK, 0, 0);
 }
 
+ReportJudge::ReportJudge(const Process& process)
+    : process_(process), begin_(std::chrono::steady_clock::now()) {}
+
+Millis ReportJudge::since() const {
+    return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - begin_);
+}
+
+void ReportJudge::breaks(const std::string& rule) {
+    if (std::ranges::find(broken_, rule) != broken_.end())
+        return;
+    broken_.push_back(rule);
+    ADD_FAILURE() << rule << ", " << since().count() << " ms after the failure";
+}
+
+bool ReportJudge::look() {
+    if (!process_.running())
+        return false;
+    // Read without a message: a thread of the program that answers none cannot hold the judge.
+    const std::vector<HWND> windows = topLevelWindows(process_.pid());
+    std::vector<HWND> boxes;
+    for (HWND hwnd : windows)
+        if (IsWindowVisible(hwnd) && className(hwnd) == "#32770" &&
+            keptText(hwnd) == "Program Error")
+            boxes.push_back(hwnd);
+    if (boxes.size() > 1)
+        breaks("two stop messages at once");
+    for (HWND box : boxes) {
+        if (!box_) {
+            box_ = box;
+            if (since() > deadline(Millis(toolkit::stopMessageDueMs)))
+                breaks("the stop message later than its due time");
+        } else if (box != box_) {
+            breaks(okPressed_ ? "a stop message after the OK" : "a second stop message");
+        }
+    }
+    if (box_ && !okPressed_ && IsWindowVisible(box_))
+        for (HWND hwnd : windows)
+            if (hwnd != box_ && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
+                breaks("a window of the program enabled under the stop message: " +
+                       className(hwnd) + " \"" + keptText(hwnd) + "\"");
+    return true;
+}
+
+HWND ReportJudge::stopMessage() {
+    constexpr Millis lookEvery = 5ms;
+    const Millis giveUp = deadline(watchBound);
+    while (!box_ && since() < giveUp && look())
+        std::this_thread::sleep_for(lookEvery);
+    if (!box_) {
+        ADD_FAILURE() << "no stop message";
+        return nullptr;
+    }
+    for (const Millis shown = since(); since() - shown < keptUnderTheBox && look();)
+        std::this_thread::sleep_for(lookEvery);
+    return box_;
+}
+
+void ReportJudge::pressOkAndWatchTheEnd(Millis bound) {
+    okPressed_ = true;
+    const Millis ok = since();
+    PostMessageA(box_, WM_COMMAND, IDOK, 0);
+    while (since() - ok <= deadline(bound) && look())
+        std::this_thread::sleep_for(5ms);
+    const std::optional<DWORD> code = process_.waitExit(0ms);
+    if (!code)
+        breaks("no end within " + std::to_string(bound.count()) + " ms of the OK");
+    else
+        EXPECT_EQ(*code, 0u);
+}
+
 void expectStopMessageAndExit(const FailingProgram& program, const std::string& expected) {
-    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ReportJudge judge(program.process);
+    HWND box = judge.stopMessage();
     ASSERT_TRUE(box) << "no stop message";
     EXPECT_EQ(text(box), "Program Error");
     EXPECT_EQ(text(GetDlgItem(box, 0xFFFF)), expected);
@@ -177,17 +248,15 @@ void expectStopMessageAndExit(const FailingProgram& program, const std::string& 
     EXPECT_TRUE(GetDlgItem(box, IDOK));
     EXPECT_FALSE(GetDlgItem(box, IDCANCEL));
     // The log is complete before the message shows; nothing of the program runs after it.
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(program.process.waitExit(), 0u);
+    judge.pressOkAndWatchTheEnd();
 }
 
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
                                                         const std::string& textStart) {
-    HWND box = waitForWindowOfClass(process, "#32770");
-    if (!box) {
-        ADD_FAILURE() << "no stop message";
+    ReportJudge judge(process);
+    HWND box = judge.stopMessage();
+    if (!box)
         return std::nullopt;
-    }
     EXPECT_EQ(text(box), "Program Error");
     const std::string stopText = text(GetDlgItem(box, 0xFFFF));
     EXPECT_EQ(stopText.substr(0, textStart.size()), textStart) << stopText;
@@ -204,9 +273,8 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
     int boxes = 0;
     for (HWND hwnd : topLevelWindows(process.pid()))
         boxes += IsWindowVisible(hwnd) && className(hwnd) == "#32770";
-    EXPECT_EQ(boxes, 1) << "a second message";
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(process.waitExit(), 0u);
+    EXPECT_EQ(boxes, 1) << "another message box beside it";
+    judge.pressOkAndWatchTheEnd();
     return stopText;
 }
 
@@ -231,8 +299,15 @@ std::optional<std::string> expectOneReport(const Process& process, const Scratch
 
 void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {
     EXPECT_EQ(program.process.waitExit(watchBound), 0u);
-    const std::string log = readFile(folder.log()).value_or("");
-    EXPECT_TRUE(log.empty() || (log.starts_with(logHeader()) && log.ends_with("<HR>\r\n"))) << log;
+    const std::string log = maskDateAndTime(readFile(folder.log()).value_or(""));
+    static const std::regex oneWholeEntry(
+        "(<p class=\"updated\">Date:<date>  Time: <time><BR>\r\n[^\r\n]*</p><BR>\r\n"
+        "|Date:<date>  Time: <time><BR>\r\nError: [^\r\n]*<BR>\r\n[^\r\n]*<BR>\r\n)"
+        "(Called from [^\r\n]*\\([0-9]+\\)\r\n<BR>\r\n)*<HR>\r\n");
+    EXPECT_TRUE(log.empty() || log == logHeader() ||
+                (log.starts_with(logHeader()) &&
+                 std::regex_match(log.substr(logHeader().size()), oneWholeEntry)))
+        << log;
 }
 
 ForeignWindow::ForeignWindow()

@@ -11,10 +11,11 @@
 
 namespace e2e {
 
-// An empty folder of its own under /tmp, reached as Z:, removed with its content at the end.
+// An empty folder of its own under a Unix folder (/tmp unless given), reached as Z:, removed with
+// its content at the end.
 class ScratchFolder {
   public:
-    ScratchFolder();
+    explicit ScratchFolder(const std::string& under = "/tmp");
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -72,8 +73,42 @@ struct FailingProgram {
     HWND button;
 };
 
+// How soon after the OK the process must have ended where nothing that the report needs is kept.
+inline constexpr Millis endAfterOk = 1s;
+// How long a judge leaves the stop message up before it presses OK, at the least: time for a
+// second one to show beside it, and for a window of the program to come back enabled under it.
+inline constexpr Millis keptUnderTheBox = 500ms;
+
+// The judge of a report just set off, from outside, at every look until the process ends: never
+// two stop messages "Program Error" at once, and none after the first; the first within
+// stopMessageDueMs (report_limits.h) of the judge's making; while it is up until its OK, every
+// other visible window of the process disabled, its own message boxes included; exit code 0
+// within endAfterOk of the OK. Each rule broken adds a test failure, once.
+class ReportJudge {
+  public:
+    explicit ReportJudge(const Process& process);
+    // Waits for the stop message (up to the watch's bound; later than the due time breaks a
+    // rule) and watches it for keptUnderTheBox; null, a failure added, where none came.
+    HWND stopMessage();
+    // Presses the stop message's OK and watches the end, which must come within the bound.
+    void pressOkAndWatchTheEnd(Millis bound = endAfterOk);
+
+  private:
+    // One look at the process's windows; false once it has ended.
+    bool look();
+    Millis since() const;
+    void breaks(const std::string& rule);
+
+    const Process& process_;
+    std::chrono::steady_clock::time_point begin_;
+    HWND box_ = nullptr;
+    bool okPressed_ = false;
+    std::vector<std::string> broken_;
+};
+
 // Waits for the stop message "Program Error" and checks it: its text, its owner (the program's
-// main window), system-modal and topmost, one OK button. Dismisses it and expects exit code 0.
+// main window), system-modal and topmost, one OK button, and the rules of ReportJudge. Dismisses
+// it and expects exit code 0.
 void expectStopMessageAndExit(const FailingProgram& program, const std::string& text);
 
 // The log entry of a misuse report of the toolkit, as entryOf.
@@ -83,8 +118,9 @@ std::string toolkitEntryOf(const std::string& message, const std::string& stopTe
 std::string toolkitStopStart(const std::string& message, const std::string& operation);
 
 // Waits for the stop message "Program Error", the only message box of the process, and checks
-// it: the stop icon, one OK button, topmost, the text beginning as given. Dismisses it and
-// expects exit code 0. The text, or nothing when there was no message.
+// it: the stop icon, one OK button, topmost, the text beginning as given, and the rules of
+// ReportJudge. Dismisses it and expects exit code 0. The text, or nothing when there was no
+// message.
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
                                                         const std::string& textStart);
 
@@ -101,8 +137,8 @@ std::optional<std::string> expectOneReport(const Process& process, const Scratch
 // patience, and a margin for the watch's own looks and for the process's end on a busy machine.
 inline constexpr Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
 // A report that cannot be completed: no stop message needed, but the end with exit code 0
-// within the watch's bound, and no part of an entry in the log (absent, or the header and whole
-// entries, each ending with its rule).
+// within the watch's bound, and no part of an entry in the log: absent, empty, the header alone,
+// or the header and exactly one whole entry.
 void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder);
 
 // A window of the test's own, made the active one: the program's windows are in the background.

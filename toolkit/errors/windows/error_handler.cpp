@@ -31,12 +31,16 @@ LocalTime now() {
 }
 
 void writeEntry(const std::vector<std::string>& lines) {
-    // The lock is held for the whole entry and released before the stop message, which may
-    // stay up for long: another process that fails meanwhile writes its entry at once.
-    toolkit::LogFile log = HTML_ERRORLOG();
-    for (const std::string& line : lines)
-        HTML_LINETEXT(log, line);
-    HTML_LINE(log);
+    toolkit::theLogIsBeingWritten();
+    {
+        // The lock is held for the whole entry and released before the stop message, which may
+        // stay up for long: another process that fails meanwhile writes its entry at once.
+        toolkit::LogFile log = HTML_ERRORLOG();
+        for (const std::string& line : lines)
+            HTML_LINETEXT(log, line);
+        HTML_LINE(log);
+    }
+    toolkit::theLogIsWritten();
 }
 
 // The report of a runtime error record, with the levels of the thread that failed.
@@ -298,11 +302,10 @@ HandlerAnswer DEFERROR(const ErrorRecord& record) {
 }
 
 void SHOWERROR(std::string_view text) {
-    // The program opens no data tables: there is nothing to close first.
-    toolkit::showStopMessage(GetActiveWindow(), std::string(text).c_str());
-    // At once: no exit procedure, DLL detach routine or thread-local destructor, which could fail
-    // or wait, runs after the user's OK; no further window message is handled.
-    toolkit::endAtOnce();
+    // The program opens no data tables: there is nothing to close first. The end comes at once
+    // after the OK: no exit procedure, DLL detach routine or thread-local destructor, which could
+    // fail or wait, runs after it; no further window message is handled.
+    toolkit::showStopMessageThenEnd(GetActiveWindow(), std::string(text).c_str());
 }
 
 void MSGTOOLKITERROR(std::string_view message) {

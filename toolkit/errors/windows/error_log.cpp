@@ -1,6 +1,7 @@
 #include "error_log.h"
 
 #include "error_log_text.h"
+#include "report_limits.h"
 
 #include <string>
 
@@ -12,9 +13,6 @@ namespace {
 // append before the header or take a new, empty file for an old one.
 constexpr DWORD whileCreating = 0;
 constexpr DWORD whileAppending = FILE_SHARE_READ | FILE_SHARE_WRITE;
-// How long a report waits for a log that another process holds (open without sharing, or
-// locked) before it goes on without the log: the stop message must not wait for the holder.
-constexpr ULONGLONG patienceMs = 1000;
 constexpr DWORD retryMs = 10;
 
 ScopedFile openFile(const char* path, DWORD access, DWORD disposition, DWORD share, DWORD& error) {
@@ -61,7 +59,7 @@ LogFile LogFile::locked(ScopedFile file, unsigned long long deadline) {
     }
     log.file_ = std::move(file);
     LARGE_INTEGER none{};
-    if (!SetFilePointerEx(log.file_.get(), none, nullptr, FILE_END))
+    if (!SetFilePointerEx(log.file_.get(), none, &log.end_, FILE_END))
         return LogFile();
     return log;
 }
@@ -92,6 +90,12 @@ bool LogFile::write(std::string_view bytes) const {
         rest.remove_prefix(written);
     }
     kept_.clear();
+    if (whole) {
+        LARGE_INTEGER none{};
+        SetFilePointerEx(file_.get(), none, &end_, FILE_CURRENT);
+    } else if (SetFilePointerEx(file_.get(), end_, nullptr, FILE_BEGIN)) {
+        SetEndOfFile(file_.get());
+    }
     return whole;
 }
 
@@ -120,10 +124,14 @@ LogFile HTML_INI(const char* path, std::string_view title) {
 LogFile HTML_ERRORLOG() {
     // A relative name: the current directory of this moment decides where the log is.
     const std::string path(logFileName);
-    const ULONGLONG deadline = GetTickCount64() + toolkit::patienceMs;
+    const ULONGLONG deadline = GetTickCount64() + toolkit::logPatienceMs;
     for (;;) {
         if (LogFile log = HTML_INI(path.c_str(), logTitle())) {
-            HTML_LINE(log);
+            // The first rule, or the new file goes again, as without its header.
+            if (!log.write(logRule)) {
+                toolkit::removeOnClose(log.handle());
+                return {};
+            }
             return log;
         }
         if (const DWORD error = GetLastError();

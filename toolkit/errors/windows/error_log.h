@@ -23,7 +23,8 @@ class LogFile {
     static LogFile locked(ScopedFile file, unsigned long long deadline);
     explicit operator bool() const { return file_ != nullptr; }
     // What was kept and the bytes, straight to the file in one write; false when they did not all
-    // arrive.
+    // arrive. Bytes that did not all arrive (a full disk takes what fits, then refuses the rest)
+    // are cut back: the file ends where it ended before them, and nothing before is touched.
     bool write(std::string_view bytes) const;
     // Kept until the next write, which takes it along: an entry goes to the file in one write, so
     // that a process ended in the middle of its report leaves no part of one.
@@ -33,6 +34,7 @@ class LogFile {
   private:
     ScopedFile file_;
     bool locked_ = false;
+    mutable LARGE_INTEGER end_{}; // where the file ends after the last write that arrived whole
     mutable std::string kept_;
 };
 

@@ -54,12 +54,33 @@ void endWhereTheReportCannotGoOn() {
 [[noreturn]] void showLastWords() {
     report.lastWordsThread = GetCurrentThreadId();
     const char* text = report.stopText.load();
-    showStopMessage(nullptr, text ? text : fixedStopText);
-    endAtOnce();
+    showStopMessageThenEnd(nullptr, text ? text : fixedStopText);
 }
 
 DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
     showLastWords();
+}
+
+// The watch's rule for a log operation that blocks: past logOverdueMs the reporting thread's
+// synchronous I/O is cancelled, once; should it still be in the log at logTakenOverMs, a thread of
+// its own shows the stop message, and the watch goes on watching (docs/failure-path.md).
+void unblockTheLog(bool& cancelled) {
+    ULONGLONG since = report.logSince;
+    if (since == 0 || since == logTakenOver)
+        return;
+    const ULONGLONG now = GetTickCount64();
+    if (now - since >= logOverdueMs && !cancelled) {
+        cancelled = true;
+        if (HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, report.reporter)) {
+            CancelSynchronousIo(thread);
+            CloseHandle(thread);
+        }
+    }
+    if (now - since >= logTakenOverMs &&
+        report.logSince.compare_exchange_strong(since, logTakenOver))
+        if (HANDLE thread =
+                CreateThread(nullptr, 0, lastWordsOnThreadOfItsOwn, nullptr, 0, nullptr))
+            CloseHandle(thread);
 }
 
 DWORD WINAPI watch(void*) {
@@ -68,10 +89,12 @@ DWORD WINAPI watch(void*) {
         SetEvent(report.watchRuns);
     while (!report.reporter)
         pause(report.begun, report.begun ? INFINITE : lookEveryMs);
+    bool logCancelled = false;
     for (;;) {
         endWhereTheReportCannotGoOn();
         if (report.lastWordsWanted.exchange(false))
             showLastWords();
+        unblockTheLog(logCancelled);
         pause(report.wakeTheWatch, lookEveryMs);
     }
 }
@@ -121,7 +144,19 @@ HWND stopMessageOfThisThread() {
         endAtOnce();
     if (HWND box = stopMessageOfThisThread())
         keepShowing(box);
+    // This thread waits from now on, and answers no request to disable its windows: it disables
+    // them itself, once (should that fail in turn, the next failure comes back here).
+    static std::atomic<bool> disabled{false};
+    if (!disabled.exchange(true))
+        disableThisThreadsWindows();
     lastWordsElsewhere();
+}
+
+// The bottom of a waiting stack: a failure in the windows' procedures comes to the toolkit's
+// frame, and from there to the wait.
+void waitWithTheWindowsDisabled() {
+    guarded([] { disableThisThreadsWindows(); });
+    waitForTheEnd();
 }
 
 // The bottom of the spare stack: a failure of the report there comes to the toolkit's frame, as
@@ -148,8 +183,13 @@ void claimTheReport() {
     // The thread that shows the last stop message can do nothing more for the report.
     if (me == report.lastWordsThread)
         endAtOnce();
-    if (first != me)
+    if (first != me) {
+        // This thread answers no request to disable its windows from now on: it disables them
+        // itself, where a window of its own is still enabled (a failure in their handling comes
+        // back here and finds the one that failed disabled, or runs out of stack and waits).
+        disableThisThreadsWindows();
         waitForTheEnd();
+    }
     // The record of the first failure failed as it was made: this failure's record takes its
     // place, once; the report goes on as claimed (docs/failure-path.md).
     if (report.recordUnderWay && !report.recordFailed.exchange(true))
@@ -221,7 +261,33 @@ void endWithStackOverflowReport() {
             endAtOnce();
         lastWordsElsewhere();
     }
+    // Another's report: on a stack of its own, where one is left, this thread disables its
+    // windows, which it will answer no request for, and waits.
+    goOnOnAWaitingStack(waitWithTheWindowsDisabled);
     waitForTheEnd();
+}
+
+void theLogIsBeingWritten() {
+    // Should the log block, another thread shows the stop message, and this one answers no
+    // request to disable its windows.
+    disableThisThreadsWindows();
+    report.logSince = GetTickCount64();
+}
+
+void theLogIsWritten() {
+    ULONGLONG since = report.logSince;
+    if (since == logTakenOver || !report.logSince.compare_exchange_strong(since, 0))
+        waitForTheEnd();
+}
+
+void showStopMessageThenEnd(HWND owner, const char* text) {
+    while (!showStopMessage(owner, text)) {
+        endWhereTheReportCannotGoOn();
+        Sleep(stopMessageRetryMs);
+        if (owner && !IsWindow(owner))
+            owner = nullptr; // a box whose owner is gone cannot be made
+    }
+    endAtOnce();
 }
 
 bool reportIsMadeOnThisThread() {

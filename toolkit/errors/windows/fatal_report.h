@@ -3,6 +3,8 @@
 // of its rules: docs/failure-path.md.
 #pragma once
 
+#include <windows.h>
+
 namespace toolkit {
 
 // Makes one report from what its caller gathered: logs it, shows it, ends the process.
@@ -43,6 +45,15 @@ void theRecordIsBeingMade(bool underWay);
 [[noreturn]] void endWithStackOverflowReport();
 // This thread has claimed the report: its windows' actions no longer run.
 bool reportIsMadeOnThisThread();
+// Around the report's log operations, on the reporting thread, its windows disabled first. Should
+// they block (a log on a share that went away), the watch cancels them, and then has the stop
+// message shown in the report's place; once back, the thread then only waits for the end.
+void theLogIsBeingWritten();
+void theLogIsWritten();
+// Shows the stop message (showStopMessage) and ends the process once it is dismissed. A box that
+// cannot be made is tried again every stopMessageRetryMs, as long as the watch's rule lets the
+// report go on: the patience after the claim bounds the tries.
+[[noreturn]] void showStopMessageThenEnd(HWND owner, const char* text);
 // Ends the process with exit code 0 at once: nothing of the process runs any more.
 [[noreturn]] void endAtOnce();
 

@@ -34,11 +34,16 @@ struct ReportState {
     std::atomic<DWORD> watchThread{0};
     std::atomic<DWORD> lastWordsThread{0};
     std::atomic<bool> lastWordsWanted{false};
+    // When the reporting thread began its log's operations (GetTickCount64): 0 while none is under
+    // way; logTakenOver once its stop message is shown elsewhere, the log being overdue.
+    std::atomic<ULONGLONG> logSince{0};
     // Made at start-up, only to wake the watch: where they could not be made it looks by itself.
     HANDLE begun = nullptr;        // manual reset: the report was claimed
     HANDLE wakeTheWatch = nullptr; // auto reset: the last words are wanted
     HANDLE watchRuns = nullptr;    // manual reset: the watch's thread has begun to run
 };
+
+inline constexpr ULONGLONG logTakenOver = ~0ULL;
 
 extern constinit ReportState report;
 

@@ -17,6 +17,11 @@ constexpr SIZE_T floorSize = 64 * 1024;
 
 std::atomic<std::byte*> spareStack{nullptr}; // its reserved floor; taken by the first thread
 
+// Enough to disable a thread's windows (their procedures run on it) and wait for the end; a few,
+// for the threads whose stacks run out while another's report is made.
+constexpr SIZE_T waitingStackSize = 32 * 1024;
+std::atomic<std::byte*> waitingStacks[4]{};
+
 // Where the system keeps the lowest address of the thread's stack allocation, which it reads to
 // tell an overflow from another fault; a fiber switch sets it, with the TIB's two limits.
 #if defined(__x86_64__)
@@ -74,27 +79,43 @@ void widenTheStackLimits(std::byte* floor, std::byte* top) {
     __builtin_unreachable();
 }
 
+// A stack of the size, committed, above its reserved floor; null where it cannot be had.
+std::byte* setAside(SIZE_T size) {
+    auto* floor = static_cast<std::byte*>(
+        VirtualAlloc(nullptr, floorSize + size, MEM_RESERVE, PAGE_NOACCESS));
+    if (!floor)
+        return nullptr;
+    if (!VirtualAlloc(floor + floorSize, size, MEM_COMMIT, PAGE_READWRITE)) {
+        VirtualFree(floor, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    return floor;
+}
+
+void goOn(std::atomic<std::byte*>& stack, SIZE_T size, void (*body)()) {
+    std::byte* floor = stack.exchange(nullptr);
+    if (!floor)
+        return;
+    std::byte* top = floor + floorSize + size;
+    widenTheStackLimits(floor, top);
+    moveTo(top, body);
+}
+
 } // namespace
 
 void setAsideSpareStack() {
-    auto* floor = static_cast<std::byte*>(
-        VirtualAlloc(nullptr, floorSize + spareStackSize, MEM_RESERVE, PAGE_NOACCESS));
-    if (!floor)
-        return;
-    if (!VirtualAlloc(floor + floorSize, spareStackSize, MEM_COMMIT, PAGE_READWRITE)) {
-        VirtualFree(floor, 0, MEM_RELEASE);
-        return;
-    }
-    spareStack = floor;
+    spareStack = setAside(spareStackSize);
+    for (std::atomic<std::byte*>& stack : waitingStacks)
+        stack = setAside(waitingStackSize);
 }
 
 void goOnOnTheSpareStack(void (*body)()) {
-    std::byte* floor = spareStack.exchange(nullptr);
-    if (!floor)
-        return;
-    std::byte* top = floor + floorSize + spareStackSize;
-    widenTheStackLimits(floor, top);
-    moveTo(top, body);
+    goOn(spareStack, spareStackSize, body);
+}
+
+void goOnOnAWaitingStack(void (*body)()) {
+    for (std::atomic<std::byte*>& stack : waitingStacks)
+        goOn(stack, waitingStackSize, body);
 }
 
 } // namespace toolkit

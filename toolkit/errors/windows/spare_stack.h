@@ -11,4 +11,9 @@ void setAsideSpareStack();
 // for every later one, and where the stack could not be set aside, it returns at once.
 void goOnOnTheSpareStack(void (*body)());
 
+// For a thread whose stack ran out while another's report is made: one of a few smaller stacks,
+// set aside with the spare one, on which it goes on in `body` and never comes back; once all are
+// taken, it returns at once.
+void goOnOnAWaitingStack(void (*body)());
+
 } // namespace toolkit

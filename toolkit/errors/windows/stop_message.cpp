@@ -187,7 +187,7 @@ bool isMessageBox(HWND hwnd) {
     return GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770";
 }
 
-void showStopMessage(HWND owner, const char* text) {
+bool showStopMessage(HWND owner, const char* text) {
     // Without an owner, or shown by another thread than the windows', the box alone would leave
     // the program's windows enabled under it. This thread's first: while another thread's are
     // disabled, this one handles the messages sent to it, and its own windows must run no action.
@@ -204,7 +204,7 @@ void showStopMessage(HWND owner, const char* text) {
         SetWindowsHookExA(WH_CALLWNDPROCRET, watchForTheBox, nullptr, me);
         SetWindowsHookExA(WH_GETMESSAGE, onlyTheStopMessage, nullptr, me);
     }
-    MessageBoxA(owner, text, "Program Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+    return MessageBoxA(owner, text, "Program Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL) != 0;
 }
 
 } // namespace toolkit

@@ -7,8 +7,9 @@ namespace toolkit {
 
 // The text in a system-modal box with the stop icon and one OK button, owned by the given window
 // (none: no owner). While it is up no window of the program takes input, whichever thread shows
-// it; the report's watch learns when it is on screen. Returns once it is dismissed.
-void showStopMessage(HWND owner, const char* text);
+// it; the report's watch learns when it is on screen. Returns once it is dismissed: true, or
+// false at once where the box could not be made.
+bool showStopMessage(HWND owner, const char* text);
 // Once, at start-up: the message by which the report asks another thread to disable its windows.
 void prepareStopMessage();
 // The toolkit's windows answer that message on their own thread, where it is this one.
