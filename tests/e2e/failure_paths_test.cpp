@@ -354,10 +354,10 @@ INSTANTIATE_TEST_SUITE_P(
                  redrawTheMainWindow(program);
                  Sleep(500);
              }},
-        // Another thread sends the main window a message under the box, on which the window's
-        // own drawing fails inside the toolkit's procedure: the box shown stays the only one.
-        Held{"print_fails_under_the_box", "printfailsunderthebox", accessViolation,
-             "PRINT_FAILS_UNDER_THE_BOX",
+        // Another thread sends the main window a message under the box whose handler recurses
+        // without end: the box shown stays the only one.
+        Held{"recursion_sent_under_the_box", "recursionsentunderthebox", accessViolation,
+             "RECURSION_SENT_UNDER_THE_BOX",
              [](const FailingProgram& program) {
                  ASSERT_TRUE(waitForWindowOfClass(program.process, "#32770"));
                  expectNoSecondBoxFor(program.process, 1s);

@@ -22,14 +22,13 @@ constexpr UINT failHere = WM_APP + 21;
 constexpr UINT busyAWhile = WM_APP + 22;
 // Set by the thread that is about to fail, for a main thread that is to be busy meanwhile.
 HANDLE aboutToFail = nullptr;
-// Once the failure is on its way: the window's own drawing recurses without end, or fails.
+// Once the failure is on its way: the window's own drawing recurses without end.
 bool paintRecurses = false;
-bool printFails = false;
 
 LRESULT CALLBACK inFrontOfTheToolkit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == recurse || (message == WM_PAINT && paintRecurses))
         failing::overflowTheStack();
-    if (message == failHere || (message == WM_PRINTCLIENT && printFails))
+    if (message == failHere)
         failing::writeToNowhere();
     if (message == busyAWhile) {
         if (WaitForSingleObject(aboutToFail, INFINITE) != WAIT_OBJECT_0)
@@ -143,33 +142,6 @@ void PAINT_RECURSES_OVERFLOW(std::source_location from) {
     failing::overflowTheStack();
 }
 
-// Once the report counts its box on screen, another thread of the program sends the main window
-// a message: the window is asked to draw itself into a device context, as PrintWindow asks it,
-// and its own drawing fails inside the toolkit's procedure, which the system's handling of that
-// message calls back. The report keeps the box it shows.
-DWORD WINAPI printTheMainWindow(void*) {
-    waitUntilTheBoxIsShown();
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc)
-        ExitProcess(3);
-    SendMessageA(mainWindow, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    DeleteDC(dc);
-    return 0;
-}
-
-void PRINT_FAILS_UNDER_THE_BOX(std::source_location from) {
-    Procedure level("PRINT_FAILS_UNDER_THE_BOX", from);
-    takeTheMainWindowsMessages();
-    watchTheReportsBox();
-    printFails = true;
-    startThread(printTheMainWindow);
-    failing::writeToNowhere();
-}
-
-// Once the report counts its box on screen, and the test says so, another thread's stack runs
-// out, which takes the stack set aside for that; then a third thread sends the main window a
-// message whose handler recurses without end: the reporting thread's own stack runs out with no
-// stack left to go on on, while its box is up.
 // Read as NtCurrentTeb does, whose inline read the compiler takes for an access out of bounds.
 NT_TIB* thisThreadsTib() {
     NT_TIB* tib;
@@ -198,16 +170,14 @@ DWORD WINAPI overflowWhereTold(void*) {
     return 0;
 }
 
-// The thread has moved to the spare stack once its limits were widened past its own stack.
+// Another thread's stack runs out; it has moved to the spare stack once its limits were widened
+// past its own stack.
 bool onTheSpareStack() {
     return overflowingTib->StackBase != overflowingStackBase ||
            overflowingTib->StackLimit < overflowingStackFloor;
 }
 
-DWORD WINAPI overflowBesideTheBox(void* whenTheTestSays) {
-    waitUntilTheBoxIsShown();
-    if (WaitForSingleObject(static_cast<HANDLE>(whenTheTestSays), 10000) != WAIT_OBJECT_0)
-        ExitProcess(3);
+void overflowAnotherThreadOntoTheSpareStack() {
     overflowingKnown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!overflowingKnown)
         ExitProcess(3);
@@ -219,21 +189,44 @@ DWORD WINAPI overflowBesideTheBox(void* whenTheTestSays) {
             ExitProcess(3);
         Sleep(10);
     }
+}
+
+// Once the report counts its box on screen, another thread of the program sends the main window
+// a message whose handler recurses without end: the reporting thread's stack runs out under its
+// box, a failure inside the report, which keeps the box it shows. Where the test gives an event,
+// another thread's stack runs out first once the test says so, which takes the stack set aside
+// for that: then no stack is left to go on on.
+DWORD WINAPI sendTheRecursion(void* whenTheTestSays) {
+    waitUntilTheBoxIsShown();
+    if (whenTheTestSays) {
+        if (WaitForSingleObject(static_cast<HANDLE>(whenTheTestSays), 10000) != WAIT_OBJECT_0)
+            ExitProcess(3);
+        overflowAnotherThreadOntoTheSpareStack();
+    }
     SendMessageA(mainWindow, recurse, 0, 0);
     return 0;
 }
 
-void OVERFLOW_WITH_THE_SPARE_TAKEN(std::source_location from) {
-    Procedure level("OVERFLOW_WITH_THE_SPARE_TAKEN", from);
+void sendTheRecursionUnderTheBox(HANDLE whenTheTestSays) {
     takeTheMainWindowsMessages();
     watchTheReportsBox();
+    CloseHandle(failing::startThread(sendTheRecursion, whenTheTestSays));
+    failing::writeToNowhere();
+}
+
+void RECURSION_SENT_UNDER_THE_BOX(std::source_location from) {
+    Procedure level("RECURSION_SENT_UNDER_THE_BOX", from);
+    sendTheRecursionUnderTheBox(nullptr);
+}
+
+void OVERFLOW_WITH_THE_SPARE_TAKEN(std::source_location from) {
+    Procedure level("OVERFLOW_WITH_THE_SPARE_TAKEN", from);
     HANDLE whenTheTestSays = CreateEventA(
         nullptr, TRUE, FALSE,
         (overflowBesideTheBoxEventPrefix + std::to_string(GetCurrentProcessId())).c_str());
     if (!whenTheTestSays)
         ExitProcess(3);
-    CloseHandle(failing::startThread(overflowBesideTheBox, whenTheTestSays));
-    failing::writeToNowhere();
+    sendTheRecursionUnderTheBox(whenTheTestSays);
 }
 
 // The program's own message box is up; its loop hands the main window a message on which it
@@ -390,7 +383,7 @@ void addHeldBoxFailures(std::map<std::string, Failure>& failures) {
         {"heaptakenafterthehide", HEAP_TAKEN_AFTER_THE_HIDE},
         {"paintrecurses", PAINT_RECURSES},
         {"paintrecursesoverflow", PAINT_RECURSES_OVERFLOW},
-        {"printfailsunderthebox", PRINT_FAILS_UNDER_THE_BOX},
+        {"recursionsentunderthebox", RECURSION_SENT_UNDER_THE_BOX},
         {"overflowwiththesparetaken", OVERFLOW_WITH_THE_SPARE_TAKEN},
         {"mainbusyintheaction", MAIN_BUSY_IN_THE_ACTION},
         {"nohookheaptaken", NO_HOOK_HEAP_TAKEN},
