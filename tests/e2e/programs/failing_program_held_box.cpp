@@ -153,12 +153,14 @@ NT_TIB* thisThreadsTib() {
     return tib;
 }
 
+// The thread whose stack runs out beside the box: its limits, and where its stack's memory
+// begins, as they were before.
 NT_TIB* overflowingTib = nullptr;
 void* overflowingStackBase = nullptr;
-void* overflowingStackFloor = nullptr; // where its stack's memory begins
+void* overflowingStackFloor = nullptr;
 HANDLE overflowingKnown = nullptr;
 
-DWORD WINAPI overflowWhereTold(void*) {
+DWORD WINAPI overflowWithItsStackKnown(void*) {
     overflowingTib = thisThreadsTib();
     overflowingStackBase = overflowingTib->StackBase;
     MEMORY_BASIC_INFORMATION stack{};
@@ -181,7 +183,7 @@ void overflowAnotherThreadOntoTheSpareStack() {
     overflowingKnown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!overflowingKnown)
         ExitProcess(3);
-    startThread(overflowWhereTold);
+    startThread(overflowWithItsStackKnown);
     if (WaitForSingleObject(overflowingKnown, 5000) != WAIT_OBJECT_0)
         ExitProcess(3);
     for (int tries = 0; !onTheSpareStack(); ++tries) {
