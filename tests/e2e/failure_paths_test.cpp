@@ -168,10 +168,13 @@ TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
 // before its text is there, and the thread that shows the fixed text fails in turn; a thread that
 // never fails holds the heap's lock, or the loader lock, and sleeps, so that only the report's
 // watch is left to end it, also where the stack ran out before the report was claimed; the stop
-// message's box can never be made, and is tried again until the watch ends the report.
+// message's box can never be made, and is tried again until the watch ends the report; the
+// second thread fails holding the heap's lock where the watch never ran, so that only that
+// thread's own look at the report ends it.
 INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports,
                          testing::Values("heapheld", "lastwords", "heapasleep", "loaderasleep",
-                                         "overflowheapasleep", "boxrefused"),
+                                         "overflowheapasleep", "boxrefused",
+                                         "watchsuspendedheapheld"),
                          [](const auto& info) { return std::string(info.param); });
 
 // Before the main window: the watch, made at start-up, and the second failing thread's own wait
@@ -211,15 +214,22 @@ TEST(BlockedReports, AWatchThatNeverRanIsNotAskedForTheLastWords) {
     EXPECT_FALSE(readFile(folder.log())) << "an entry of a report that failed before its text";
 }
 
+// Has the program's main window drawn again, as another window that moves away from it would.
+void redrawTheMainWindow(const FailingProgram& program) {
+    ASSERT_TRUE(InvalidateRect(program.window, nullptr, TRUE));
+}
+
 // A stop message on screen stays however long its user takes: left up a second past the watch's
-// patience, more than the watch needs to look again and end a process it counts as blocked.
+// patience, more than the watch needs to look again and end a process it counts as blocked. The
+// main window, which draws itself with a routine of its own, is to be drawn again meanwhile.
 TEST(BlockedReports, StopMessageOnScreenStaysPastTheWatch) {
     ScratchFolder folder;
-    FailingProgram program("access", folder.windowsPath());
+    FailingProgram program("paintrecurses", folder.windowsPath());
     program.pressButton();
     ASSERT_TRUE(waitForWindowOfClass(program.process, "#32770"));
+    redrawTheMainWindow(program);
     Sleep(toolkit::reportPatienceMs + 1000);
-    expectStopMessageAndExit(program, accessViolationCase().stopText());
+    expectOneReport(program.process, folder, accessViolation, "PAINT_RECURSES");
 }
 
 // While the stop message is up, the program's windows take no input and run no action, whoever
@@ -294,6 +304,22 @@ void postQuit(const FailingProgram& program) {
         PostThreadMessageA(GetWindowThreadProcessId(program.window, nullptr), WM_QUIT, 0, 0));
 }
 
+int visibleBoxes(const Process& process) {
+    int boxes = 0;
+    for (HWND hwnd : topLevelWindows(process.pid()))
+        boxes += IsWindowVisible(hwnd) && className(hwnd) == "#32770";
+    return boxes;
+}
+
+// The program's visible message boxes at every look for the time: never more than one.
+void expectNoSecondBoxFor(const Process& process, Millis time) {
+    const auto end = std::chrono::steady_clock::now() + deadline(time);
+    do {
+        ASSERT_LE(visibleBoxes(process), 1) << "a second message";
+        Sleep(10);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
 class HeldStopMessage : public testing::TestWithParam<Held> {};
 
 TEST_P(HeldStopMessage, StaysUntilItsOk) {
@@ -321,7 +347,23 @@ INSTANTIATE_TEST_SUITE_P(
         // The handler of a message that waits for the stop message's loop recurses without end.
         Held{"recursion_waits", "recursionwaits", accessViolation, "RECURSION_WAITS"},
         Held{"recursion_waits_on_the_spare_stack", "recursionwaitsoverflow", stackOverflow,
-             "RECURSION_WAITS_OVERFLOW"}),
+             "RECURSION_WAITS_OVERFLOW"},
+        // The main window's own drawing, which recurses without end, is asked for under the box.
+        Held{"paint_recurses_on_the_spare_stack", "paintrecursesoverflow", stackOverflow,
+             "PAINT_RECURSES_OVERFLOW",
+             [](const FailingProgram& program) {
+                 ASSERT_TRUE(waitForWindowOfClass(program.process, "#32770"));
+                 redrawTheMainWindow(program);
+                 Sleep(500);
+             }},
+        // Another thread sends the main window a message under the box whose handler recurses
+        // without end: the box shown stays the only one.
+        Held{"recursion_sent_under_the_box", "recursionsentunderthebox", accessViolation,
+             "RECURSION_SENT_UNDER_THE_BOX",
+             [](const FailingProgram& program) {
+                 ASSERT_TRUE(waitForWindowOfClass(program.process, "#32770"));
+                 expectNoSecondBoxFor(program.process, 1s);
+             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Found by the title that the system keeps: the thread of the program's own box answers no
@@ -377,30 +419,32 @@ TEST(OwnMessageBox, AReportThatFailsShowsTheLastWordsNotTheOwnBox) {
     EXPECT_EQ(program.process.waitExit(), 0u);
 }
 
-// Another thread fails under the program's own box: the box's thread disables its windows when
-// asked, or, where it was busy then, as soon as it comes back to its loop.
-struct OwnBoxThread {
+// Another thread fails under the program's own box, or while the main thread is busy in the
+// button's action: the main thread disables its windows when asked, or, where it was busy then,
+// as soon as it comes back to its loop.
+struct OtherThread {
     const char* name;
     const char* mode;
+    const char* window; // the main thread's window that must take no input: its title
     Millis busy;
 };
 
-void PrintTo(const OwnBoxThread& thread, std::ostream* os) {
+void PrintTo(const OtherThread& thread, std::ostream* os) {
     *os << thread.name;
 }
 
-class OwnBoxUnderTheStopMessage : public ::testing::TestWithParam<OwnBoxThread> {};
+class ThreadUnderTheStopMessage : public ::testing::TestWithParam<OtherThread> {};
 
-TEST_P(OwnBoxUnderTheStopMessage, TakesNoInput) {
+TEST_P(ThreadUnderTheStopMessage, TakesNoInput) {
     ScratchFolder folder;
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
-    HWND own = waitForWindowKept(program.process, ownBoxTitle);
-    ASSERT_TRUE(own) << "the program's own box did not show";
+    HWND window = waitForWindowKept(program.process, GetParam().window);
+    ASSERT_TRUE(window) << "no window " << GetParam().window;
     HWND box = programError(program);
     ASSERT_TRUE(box) << "no stop message";
-    EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(own); }, GetParam().busy + 2s))
-        << "the program's own box takes input under the stop message";
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(window); }, GetParam().busy + 2s))
+        << GetParam().window << " takes input under the stop message";
     EXPECT_TRUE(IsWindowVisible(box) && IsWindowEnabled(box));
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(program.process.waitExit(), 0u);
@@ -408,14 +452,18 @@ TEST_P(OwnBoxUnderTheStopMessage, TakesNoInput) {
     EXPECT_NE(log.find(accessViolation), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, OwnBoxUnderTheStopMessage,
-                         ::testing::Values(OwnBoxThread{"at_rest", "ownboxthreadfails", 0ms},
-                                           OwnBoxThread{"busy", "ownboxthreadbusy",
-                                                        Millis(ownBoxThreadBusyMs)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Threads, ThreadUnderTheStopMessage,
+    ::testing::Values(OtherThread{"at_rest", "ownboxthreadfails", ownBoxTitle, 0ms},
+                      OtherThread{"busy", "ownboxthreadbusy", ownBoxTitle,
+                                  Millis(mainThreadBusyMs)},
+                      OtherThread{"busy_in_the_action", "mainbusyintheaction", "Failing Program",
+                                  Millis(mainThreadBusyMs)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// Once the stop message is up a thread that never fails takes the process heap's lock; the OK
-// still ends the process, within the watch's bound.
+// Once the stop message is up a thread that never fails takes the process heap's lock, and the
+// box's thread waits for it as the box is hidden by its OK, before the report sees it hidden: the
+// OK still ends the process, within the watch's bound.
 TEST(TheWatch, BoundsTheEndAfterOk) {
     ScratchFolder folder;
     FailingProgram program("heaptakenunderthebox", folder.windowsPath());
@@ -435,6 +483,48 @@ TEST(TheWatch, BoundsTheEndAfterOk) {
     CloseHandle(take);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(program.process.waitExit(watchBound), 0u);
+}
+
+// The report has seen its box hidden by the OK; then a thread that never fails takes the process
+// heap's lock, and the box's thread waits for it: the end comes at once all the same.
+TEST(TheWatch, EndsAtOnceOnOkWhateverTheBoxsThreadWaitsFor) {
+    ScratchFolder folder;
+    FailingProgram program("heaptakenafterthehide", folder.windowsPath());
+    program.pressButton();
+    HWND box = programError(program);
+    ASSERT_TRUE(box) << "no stop message";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(endAfterOk), 0u);
+}
+
+// The reporting thread's stack runs out under its box, once another thread's stack ran out and
+// took the stack set aside for that: no stack is left to run the box on, and the process ends at
+// once, with exit code 0 and the entry whole, the box the only one ever seen.
+TEST(SpareStackTaken, AnOverflowUnderTheBoxEndsAtOnce) {
+    ScratchFolder folder;
+    FailingProgram program("overflowwiththesparetaken", folder.windowsPath());
+    program.pressButton();
+    HWND box = waitForWindowOfClass(program.process, "#32770");
+    ASSERT_TRUE(box) << "no stop message";
+    const std::string stopText = keptText(GetDlgItem(box, 0xFFFF));
+    EXPECT_TRUE(stopText.starts_with(accessViolation +
+                                     "\r\n\r\nCalled from OVERFLOW_WITH_THE_SPARE_TAKEN("))
+        << stopText;
+    HANDLE go = OpenEventA(
+        EVENT_MODIFY_STATE, FALSE,
+        (overflowBesideTheBoxEventPrefix + std::to_string(program.process.pid())).c_str());
+    ASSERT_TRUE(go);
+    SetEvent(go);
+    CloseHandle(go);
+    constexpr Millis overflowsAndTheEnd = 5s;
+    const auto end = std::chrono::steady_clock::now() + deadline(overflowsAndTheEnd);
+    while (program.process.running() && std::chrono::steady_clock::now() < end) {
+        ASSERT_LE(visibleBoxes(program.process), 1) << "a second message";
+        Sleep(10);
+    }
+    EXPECT_EQ(program.process.waitExit(0ms), 0u);
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              logHeader() + entryOf(accessViolation, stopText));
 }
 
 // The stop message's hook cannot be set, and the box that comes next cannot be made while a

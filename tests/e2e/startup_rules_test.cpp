@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(StartUp, WatchAtStartUp,
 
 // The watch's events cannot be made at start-up: a report still shows its stop message, a
 // second failing thread that waits for the end still ends it, and so does the watch a report
-// blocked by a sleeping thread's heap lock.
+// blocked by a sleeping thread's heap lock, also where the loader lock kept its thread from
+// running until the start-up looked for it.
 class WatchWithoutEvents : public testing::TestWithParam<const char*> {};
 
 TEST_P(WatchWithoutEvents, TheReportStillEnds) {
@@ -60,7 +61,8 @@ TEST_P(WatchWithoutEvents, TheReportStillEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, WatchWithoutEvents,
-                         testing::Values("access", "heapheld", "heapasleep"),
+                         testing::Values("access", "heapheld", "heapasleep",
+                                         "loaderkeptfromthewatch"),
                          [](const auto& info) { return std::string(info.param); });
 
 // A thread aborts while the first abort is inside the SIGABRT handler, where the C runtime has

@@ -164,10 +164,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         preparation = prepared->second.prepare;
         mode = prepared->second.failure;
     }
-    const bool suspendsTheWatch = mode == watchSuspended;
+    const bool suspendsTheWatch = mode.starts_with(watchSuspended);
     if (suspendsTheWatch) {
         keepTheNextThreadFromRunning();
-        mode = "unreadable";
+        mode = mode == watchSuspended ? "unreadable" : mode.substr(std::size(watchSuspended) - 1);
     }
     auto chosen = failures.find(mode);
     if (chosen == failures.end())

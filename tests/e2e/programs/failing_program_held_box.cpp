@@ -5,6 +5,7 @@
 #include "msgstop.h"
 
 #include <string>
+#include <string_view>
 #include <windows.h>
 
 namespace {
@@ -21,28 +22,91 @@ constexpr UINT failHere = WM_APP + 21;
 constexpr UINT busyAWhile = WM_APP + 22;
 // Set by the thread that is about to fail, for a main thread that is to be busy meanwhile.
 HANDLE aboutToFail = nullptr;
+// Once the failure is on its way: the window's own drawing recurses without end.
+bool paintRecurses = false;
 
 LRESULT CALLBACK inFrontOfTheToolkit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == recurse)
+    if (message == recurse || (message == WM_PAINT && paintRecurses))
         failing::overflowTheStack();
     if (message == failHere)
         failing::writeToNowhere();
     if (message == busyAWhile) {
         if (WaitForSingleObject(aboutToFail, INFINITE) != WAIT_OBJECT_0)
             ExitProcess(3);
-        Sleep(ownBoxThreadBusyMs);
+        Sleep(mainThreadBusyMs);
         return 0;
     }
     return CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
 }
 
+HWND mainWindow = nullptr;
+
+// The main window's messages go to inFrontOfTheToolkit first.
+void takeTheMainWindowsMessages() {
+    mainWindow = GetActiveWindow();
+    if (!toolkitProc)
+        toolkitProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inFrontOfTheToolkit)));
+    if (!toolkitProc)
+        ExitProcess(3);
+}
+
 // The message waits in the queue of the main window's thread, for whatever loop runs next there.
 void postToTheMainWindow(UINT message) {
-    HWND main = GetActiveWindow();
-    if (!toolkitProc)
-        toolkitProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inFrontOfTheToolkit)));
-    if (!toolkitProc || !PostMessageA(main, message, 0, 0))
+    takeTheMainWindowsMessages();
+    if (!PostMessageA(mainWindow, message, 0, 0))
+        ExitProcess(3);
+}
+
+bool isMessageBox(HWND hwnd) {
+    char name[8];
+    return GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770";
+}
+
+// The report's box as the report itself counts it, shown and hidden, seen by hooks of this
+// thread set before the failure: the system calls them after the report's own, which are set
+// later (the hook set last runs first). What the program does at each moment, on the box's
+// thread:
+HANDLE boxShown = nullptr;         // set once the report counts its box on screen
+void (*beforeTheHide)() = nullptr; // before the report can see the box hidden
+void (*afterTheHide)() = nullptr;  // once the report has seen it hidden
+
+UINT flagsOfAMove(UINT message, LPARAM lParam) {
+    return message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED
+               ? reinterpret_cast<const WINDOWPOS*>(lParam)->flags
+               : 0;
+}
+
+LRESULT CALLBACK beforeTheReportsHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && beforeTheHide && isMessageBox(sent.hwnd) &&
+        (flagsOfAMove(sent.message, sent.lParam) & SWP_HIDEWINDOW))
+        beforeTheHide();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK afterTheReportsHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto& sent = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent.message == WM_WINDOWPOSCHANGED && isMessageBox(sent.hwnd)) {
+        const UINT flags = flagsOfAMove(sent.message, sent.lParam);
+        if (flags & SWP_SHOWWINDOW)
+            SetEvent(boxShown);
+        if ((flags & SWP_HIDEWINDOW) && afterTheHide)
+            afterTheHide();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void watchTheReportsBox() {
+    boxShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const DWORD me = GetCurrentThreadId();
+    if (!boxShown || !SetWindowsHookExA(WH_CALLWNDPROC, beforeTheReportsHook, nullptr, me) ||
+        !SetWindowsHookExA(WH_CALLWNDPROCRET, afterTheReportsHook, nullptr, me))
+        ExitProcess(3);
+}
+
+void waitUntilTheBoxIsShown() {
+    if (WaitForSingleObject(boxShown, 10000) != WAIT_OBJECT_0)
         ExitProcess(3);
 }
 
@@ -59,6 +123,112 @@ void RECURSION_WAITS_OVERFLOW(std::source_location from) {
     Procedure level("RECURSION_WAITS_OVERFLOW", from);
     postToTheMainWindow(recurse);
     failing::overflowTheStack();
+}
+
+// The main window draws itself with a routine of its own, which recurses without end once the
+// failure is on its way; the test has the window drawn again under the stop message. The report
+// runs on the thread's own stack, or on the one set aside where the stack ran out.
+void PAINT_RECURSES(std::source_location from) {
+    Procedure level("PAINT_RECURSES", from);
+    takeTheMainWindowsMessages();
+    paintRecurses = true;
+    failing::writeToNowhere();
+}
+
+void PAINT_RECURSES_OVERFLOW(std::source_location from) {
+    Procedure level("PAINT_RECURSES_OVERFLOW", from);
+    takeTheMainWindowsMessages();
+    paintRecurses = true;
+    failing::overflowTheStack();
+}
+
+// Read as NtCurrentTeb does, whose inline read the compiler takes for an access out of bounds.
+NT_TIB* thisThreadsTib() {
+    NT_TIB* tib;
+#if defined(__x86_64__)
+    asm("movq %%gs:0x30, %0" : "=r"(tib));
+#else
+    asm("movl %%fs:0x18, %0" : "=r"(tib));
+#endif
+    return tib;
+}
+
+// The thread whose stack runs out beside the box: its limits, and where its stack's memory
+// begins, as they were before.
+NT_TIB* overflowingTib = nullptr;
+void* overflowingStackBase = nullptr;
+void* overflowingStackFloor = nullptr;
+HANDLE overflowingKnown = nullptr;
+
+DWORD WINAPI overflowWithItsStackKnown(void*) {
+    overflowingTib = thisThreadsTib();
+    overflowingStackBase = overflowingTib->StackBase;
+    MEMORY_BASIC_INFORMATION stack{};
+    if (!VirtualQuery(&stack, &stack, sizeof stack))
+        ExitProcess(3);
+    overflowingStackFloor = stack.AllocationBase;
+    SetEvent(overflowingKnown);
+    failing::overflowTheStack();
+    return 0;
+}
+
+// Another thread's stack runs out; it has moved to the spare stack once its limits were widened
+// past its own stack.
+bool onTheSpareStack() {
+    return overflowingTib->StackBase != overflowingStackBase ||
+           overflowingTib->StackLimit < overflowingStackFloor;
+}
+
+void overflowAnotherThreadOntoTheSpareStack() {
+    overflowingKnown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!overflowingKnown)
+        ExitProcess(3);
+    startThread(overflowWithItsStackKnown);
+    if (WaitForSingleObject(overflowingKnown, 5000) != WAIT_OBJECT_0)
+        ExitProcess(3);
+    for (int tries = 0; !onTheSpareStack(); ++tries) {
+        if (tries == 500)
+            ExitProcess(3);
+        Sleep(10);
+    }
+}
+
+// Once the report counts its box on screen, another thread of the program sends the main window
+// a message whose handler recurses without end: the reporting thread's stack runs out under its
+// box, a failure inside the report, which keeps the box it shows. Where the test gives an event,
+// another thread's stack runs out first once the test says so, which takes the stack set aside
+// for that: then no stack is left to go on on.
+DWORD WINAPI sendTheRecursion(void* whenTheTestSays) {
+    waitUntilTheBoxIsShown();
+    if (whenTheTestSays) {
+        if (WaitForSingleObject(static_cast<HANDLE>(whenTheTestSays), 10000) != WAIT_OBJECT_0)
+            ExitProcess(3);
+        overflowAnotherThreadOntoTheSpareStack();
+    }
+    SendMessageA(mainWindow, recurse, 0, 0);
+    return 0;
+}
+
+void sendTheRecursionUnderTheBox(HANDLE whenTheTestSays) {
+    takeTheMainWindowsMessages();
+    watchTheReportsBox();
+    CloseHandle(failing::startThread(sendTheRecursion, whenTheTestSays));
+    failing::writeToNowhere();
+}
+
+void RECURSION_SENT_UNDER_THE_BOX(std::source_location from) {
+    Procedure level("RECURSION_SENT_UNDER_THE_BOX", from);
+    sendTheRecursionUnderTheBox(nullptr);
+}
+
+void OVERFLOW_WITH_THE_SPARE_TAKEN(std::source_location from) {
+    Procedure level("OVERFLOW_WITH_THE_SPARE_TAKEN", from);
+    HANDLE whenTheTestSays = CreateEventA(
+        nullptr, TRUE, FALSE,
+        (overflowBesideTheBoxEventPrefix + std::to_string(GetCurrentProcessId())).c_str());
+    if (!whenTheTestSays)
+        ExitProcess(3);
+    sendTheRecursionUnderTheBox(whenTheTestSays);
 }
 
 // The program's own message box is up; its loop hands the main window a message on which it
@@ -99,10 +269,24 @@ void OWN_BOX_THREAD_BUSY(std::source_location from) {
     MSGSTOP("Error creating TReg32 object (-1)", ownBoxTitle);
 }
 
-// Once the stop message is on screen, a thread that never fails takes the process heap's lock
-// and keeps it; then the test presses OK. Two events named after the process: the test asks for
-// the lock, the program tells it that it has been taken. The thread waits for the test, and runs
-// nothing else, while the main thread fails.
+// The same, with the main thread busy in the button's action, without a box of its own: the main
+// window is the first window of the thread that the report asks.
+void MAIN_BUSY_IN_THE_ACTION(std::source_location from) {
+    Procedure level("MAIN_BUSY_IN_THE_ACTION", from);
+    aboutToFail = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!aboutToFail)
+        ExitProcess(3);
+    startThread(failSoon);
+    if (WaitForSingleObject(aboutToFail, INFINITE) != WAIT_OBJECT_0)
+        ExitProcess(3);
+    Sleep(mainThreadBusyMs);
+}
+
+// Once the stop message is on screen, as the report counts it, a thread that never fails takes
+// the process heap's lock and keeps it; then the test presses OK, and the box's thread waits for
+// that lock before the report can see the box hidden. Two events named after the process: the
+// test asks for the lock, the program tells it that it has been taken. The thread runs nothing
+// else while the main thread fails.
 HANDLE heapTaken = nullptr;
 
 DWORD WINAPI takeTheHeapAndSleep(void*) {
@@ -125,12 +309,20 @@ DWORD WINAPI takeTheHeapWhenAsked(void* asked) {
     SetEvent(running);
     if (WaitForSingleObject(static_cast<HANDLE>(asked), INFINITE) != WAIT_OBJECT_0)
         ExitProcess(3);
+    waitUntilTheBoxIsShown();
     takeTheHeapAndSleep(nullptr);
     return 0;
 }
 
+// The box's thread waits for the process heap's lock, which another thread holds.
+void waitForTheHeap() {
+    HeapLock(GetProcessHeap());
+}
+
 void HEAP_TAKEN_UNDER_THE_BOX(std::source_location from) {
     Procedure level("HEAP_TAKEN_UNDER_THE_BOX", from);
+    watchTheReportsBox();
+    beforeTheHide = waitForTheHeap;
     const std::string process = std::to_string(GetCurrentProcessId());
     heapTaken = CreateEventA(nullptr, TRUE, FALSE, (heapTakenEventPrefix + process).c_str());
     HANDLE asked = CreateEventA(nullptr, TRUE, FALSE, (takeTheHeapEventPrefix + process).c_str());
@@ -142,6 +334,22 @@ void HEAP_TAKEN_UNDER_THE_BOX(std::source_location from) {
     if (!thread || WaitForSingleObject(running, 5000) != WAIT_OBJECT_0)
         ExitProcess(3);
     CloseHandle(thread);
+    failing::writeToNowhere();
+}
+
+// Once the report has seen its box hidden by the OK, a thread that never fails takes the process
+// heap's lock and keeps it, and the box's thread waits for that lock: only the report's watch can
+// end the process then.
+void HEAP_TAKEN_AFTER_THE_HIDE(std::source_location from) {
+    Procedure level("HEAP_TAKEN_AFTER_THE_HIDE", from);
+    heapTaken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!heapTaken)
+        ExitProcess(3);
+    watchTheReportsBox();
+    afterTheHide = [] {
+        takeTheHeapElsewhere();
+        waitForTheHeap();
+    };
     failing::writeToNowhere();
 }
 
@@ -174,6 +382,12 @@ void addHeldBoxFailures(std::map<std::string, Failure>& failures) {
         {"ownboxthreadfails", OWN_BOX_THREAD_FAILS},
         {"ownboxthreadbusy", OWN_BOX_THREAD_BUSY},
         {"heaptakenunderthebox", HEAP_TAKEN_UNDER_THE_BOX},
+        {"heaptakenafterthehide", HEAP_TAKEN_AFTER_THE_HIDE},
+        {"paintrecurses", PAINT_RECURSES},
+        {"paintrecursesoverflow", PAINT_RECURSES_OVERFLOW},
+        {"recursionsentunderthebox", RECURSION_SENT_UNDER_THE_BOX},
+        {"overflowwiththesparetaken", OVERFLOW_WITH_THE_SPARE_TAKEN},
+        {"mainbusyintheaction", MAIN_BUSY_IN_THE_ACTION},
         {"nohookheaptaken", NO_HOOK_HEAP_TAKEN},
     });
 }

@@ -22,7 +22,8 @@ inline constexpr char misuseBeforeMainWindow[] = "modalfirst";
 // The blocked report of "heapheld" before the main window, when the report has no watch yet.
 inline constexpr char heapHeldBeforeMainWindow[] = "heapheldfirst";
 // The report's watch, made at start-up, never runs: the next thread that the process makes is
-// suspended before its routine runs. Then the report fails before its text ("unreadable").
+// suspended before its routine runs. Then the report fails before its text ("unreadable"), or,
+// with a failure's name after this one, fails so ("watchsuspendedheapheld").
 inline constexpr char watchSuspended[] = "watchsuspended";
 void keepTheNextThreadFromRunning();
 // Another thread takes the C runtime's heap, which malloc and operator new draw on, and keeps it

@@ -14,6 +14,7 @@ using ThreadMaker = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_STAR
                                     DWORD, LPDWORD);
 using EventMaker = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR);
 using Waiter = DWORD(WINAPI*)(HANDLE, DWORD);
+using Sleeper = void(WINAPI*)(DWORD);
 
 const std::map<std::string, Failure>* knownFailures = nullptr;
 
@@ -70,27 +71,42 @@ void makeEventsAgain(HWND) {
 }
 
 // Another thread keeps the loader lock, which a new thread needs before its routine runs, from
-// before the report's watch is made; it lets go only while the start-up waits on this thread. A
-// start-up that does not wait for its watch goes on with the watch not yet run, and leaves it
-// to the lock, as a lock taken again at once and kept would.
+// before the report's watch is made; it lets go only while the start-up waits on this thread: on
+// the watch's event, or, where the events could not be made, in a sleep. A start-up that does
+// not wait for its watch goes on with the watch not yet run, and leaves it to the lock, as a lock
+// taken again at once and kept would.
 Waiter waitFor = nullptr;
+Sleeper sleepFor = nullptr;
 DWORD startingThread = 0;
 HANDLE startUpWaits = nullptr;
 HANDLE loaderLockTaken = nullptr;
 
 std::atomic<int> waitsNoted{0};
 
-DWORD WINAPI noteTheStartUpsWait(HANDLE object, DWORD ms) {
+void noteAWait() {
     ++waitsNoted;
     if (GetCurrentThreadId() == startingThread)
         SetEvent(startUpWaits);
+}
+
+DWORD WINAPI noteTheStartUpsWait(HANDLE object, DWORD ms) {
+    noteAWait();
     return waitFor(object, ms);
+}
+
+void WINAPI noteTheStartUpsSleep(DWORD ms) {
+    noteAWait();
+    sleepFor(ms);
 }
 
 // A wait through the table, as the program's code calls it: the compiler may take a routine's
 // address for a constant, and reuse what it read before the table was changed.
 __attribute__((noipa)) DWORD waitThroughTheTable(HANDLE object) {
     return WaitForSingleObject(object, 0);
+}
+
+__attribute__((noipa)) void sleepThroughTheTable() {
+    Sleep(0);
 }
 
 DWORD WINAPI keepTheLoaderLockUntilTheStartUpWaits(void*) {
@@ -101,7 +117,8 @@ DWORD WINAPI keepTheLoaderLockUntilTheStartUpWaits(void*) {
     return 0;
 }
 
-void keepTheLoaderLockFromTheWatch() {
+// The start-up's wait is a sleep where the watch's events are refused.
+void keepTheLoaderLockFromTheWatchUntil(bool itSleeps) {
     // This thread's first level first: what it sets up on its first touch may need the lock.
     { Procedure first("FIRST"); }
     waitFor = WaitForSingleObject; // the system's, before the keeper waits through the table
@@ -114,17 +131,40 @@ void keepTheLoaderLockFromTheWatch() {
     if (!keeper || WaitForSingleObject(loaderLockTaken, 5000) != WAIT_OBJECT_0)
         ExitProcess(3);
     CloseHandle(keeper);
-    failing::replaceImport("kernel32.dll", "WaitForSingleObject",
-                           reinterpret_cast<void*>(noteTheStartUpsWait));
     // A wait of this thread's own, before it counts as the start-up's: it must come this way.
-    if (waitThroughTheTable(loaderLockTaken) != WAIT_OBJECT_0 || waitsNoted != 1)
+    if (itSleeps) {
+        sleepFor = reinterpret_cast<Sleeper>(failing::replaceImport(
+            "kernel32.dll", "Sleep", reinterpret_cast<void*>(noteTheStartUpsSleep)));
+        sleepThroughTheTable();
+    } else {
+        failing::replaceImport("kernel32.dll", "WaitForSingleObject",
+                               reinterpret_cast<void*>(noteTheStartUpsWait));
+        if (waitThroughTheTable(loaderLockTaken) != WAIT_OBJECT_0)
+            ExitProcess(3);
+    }
+    if (waitsNoted != 1)
         ExitProcess(3);
     startingThread = GetCurrentThreadId();
+}
+
+void keepTheLoaderLockFromTheWatch() {
+    keepTheLoaderLockFromTheWatchUntil(false);
+}
+
+// The keeper's events first: then no event can be made.
+void keepTheLoaderLockFromTheWatchWithoutEvents() {
+    keepTheLoaderLockFromTheWatchUntil(true);
+    refuseTheWatchsEvents();
 }
 
 // Once the start-up is over, later waits are no longer the start-up's.
 void stopNotingWaits(HWND) {
     failing::replaceImport("kernel32.dll", "WaitForSingleObject", reinterpret_cast<void*>(waitFor));
+}
+
+void stopNotingSleepsAndMakeEventsAgain(HWND main) {
+    failing::replaceImport("kernel32.dll", "Sleep", reinterpret_cast<void*>(sleepFor));
+    makeEventsAgain(main);
 }
 
 // The report of a failure before the main window's loop ever ran, blocked by the process heap's
@@ -177,6 +217,9 @@ const std::map<std::string, StartupFailure> startupFailures{
     {"watcheventsrefusedaccess", {refuseTheWatchsEvents, {makeEventsAgain, "access"}}},
     {"watcheventsrefusedheapheld", {refuseTheWatchsEvents, {makeEventsAgain, "heapheld"}}},
     {"watcheventsrefusedheapasleep", {refuseTheWatchsEvents, {makeEventsAgain, "heapasleep"}}},
+    {"watcheventsrefusedloaderkeptfromthewatch",
+     {keepTheLoaderLockFromTheWatchWithoutEvents,
+      {stopNotingSleepsAndMakeEventsAgain, "loaderasleep"}}},
 };
 
 } // namespace
