@@ -147,7 +147,7 @@ void MAIN() {
 
 // Below the lines that the tests name (failing_program_lines.h), which it must not move.
 #include "failing_program_startup.h"
-#include "failing_program_world.h"
+#include "failing_program_refusals.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);

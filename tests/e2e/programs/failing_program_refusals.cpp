@@ -1,4 +1,4 @@
-#include "failing_program_world.h"
+#include "failing_program_refusals.h"
 
 #include "failing_program_imports.h"
 
