@@ -85,7 +85,8 @@ BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM asked) {
 struct Showing {
     std::atomic<DWORD> thread{0};
     std::atomic<HWND> box{nullptr};
-    std::atomic<UINT_PTR> beat{0}; // the timer of its beat
+    std::atomic<UINT_PTR> beat{0};       // the timer of its beat
+    std::atomic<bool> answerSeen{false}; // its hook is set, which sees the box's answer
 };
 
 Showing showing[2];
@@ -110,45 +111,84 @@ Showing* showOnThisThread() {
 }
 
 // The box is the one dialog that this thread makes while its hook is set: the program's own
-// message boxes, made before, are never taken for it.
+// message boxes, made before, are never taken for it. Seen before each message reaches the box.
 LRESULT CALLBACK watchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
     Showing* mine = showingOnThisThread();
     if (code == HC_ACTION && mine) {
-        const auto& sent = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
         HWND box = mine->box;
         if (sent.message == WM_CREATE && !box && isMessageBox(sent.hwnd))
             mine->box = sent.hwnd;
-        const bool moved =
-            sent.message == WM_WINDOWPOSCHANGING || sent.message == WM_WINDOWPOSCHANGED;
-        const UINT flags = moved ? reinterpret_cast<const WINDOWPOS*>(sent.lParam)->flags : 0;
         if (box && sent.hwnd == box) {
-            if (sent.message == WM_WINDOWPOSCHANGED && (flags & SWP_SHOWWINDOW))
+            if (sent.message == WM_WINDOWPOSCHANGED &&
+                (reinterpret_cast<const WINDOWPOS*>(sent.lParam)->flags & SWP_SHOWWINDOW))
                 stopMessageIsOnScreen(box);
-            // Its OK: what the hiding sets off (the owner's activation) is not reported again.
-            if (flags & SWP_HIDEWINDOW)
+            // Its OK, or its close, which the box turns into IDCANCEL: its one answer. Told before
+            // the box ends, so that what its end sets off (the owner's activation) is not reported
+            // again. A hide is no answer: the box is shown again.
+            if (sent.message == WM_COMMAND && HIWORD(sent.wParam) == BN_CLICKED &&
+                (LOWORD(sent.wParam) == IDOK || LOWORD(sent.wParam) == IDCANCEL))
                 stopMessageIsDismissed();
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void CALLBACK beat(HWND, UINT, UINT_PTR, DWORD) {
-    stopMessageBeats();
+} // namespace
+
+bool keepTheStopMessageOnScreen(HWND box) {
+    const Showing* mine = showingOnThisThread();
+    if (!box || report.dismissed || !IsWindow(box) || !mine || mine->box != box)
+        return false;
+    if (!mine->answerSeen)
+        return IsWindowVisible(box);
+    if (IsIconic(box))
+        ShowWindow(box, SW_RESTORE);
+    else if (!IsWindowVisible(box))
+        ShowWindow(box, SW_SHOW);
+    if (!MonitorFromWindow(box, MONITOR_DEFAULTTONULL)) {
+        RECT rect;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (GetWindowRect(box, &rect) &&
+            GetMonitorInfoA(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            SetWindowPos(box, nullptr, (work.left + work.right - (rect.right - rect.left)) / 2,
+                         (work.top + work.bottom - (rect.bottom - rect.top)) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return true;
 }
 
-// A window that its class draws, as the toolkit's and the system's controls are: none of the
-// program's own procedures runs for it.
-bool drawnByItsClass(HWND hwnd) {
-    return IsWindowUnicode(hwnd) ? static_cast<ULONG_PTR>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) ==
-                                       GetClassLongPtrW(hwnd, GCLP_WNDPROC)
-                                 : static_cast<ULONG_PTR>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC)) ==
-                                       GetClassLongPtrA(hwnd, GCLP_WNDPROC);
+namespace {
+
+void CALLBACK beat(HWND, UINT, UINT_PTR, DWORD) {
+    stopMessageBeats();
+    if (const Showing* mine = showingOnThisThread())
+        keepTheStopMessageOnScreen(mine->box);
+}
+
+// A window is drawn by its class's own procedure, as the toolkit's and the system's controls
+// draw: a procedure of the program's in front of it (a subclass, such as the tooltip's of the
+// report's edit box) is passed by, since it may fail again or never validate.
+void drawByItsClass(HWND hwnd) {
+    if (IsWindowUnicode(hwnd)) {
+        const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+        if (own)
+            CallWindowProcW(own, hwnd, WM_PAINT, 0, 0);
+    } else {
+        const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrA(hwnd, GCLP_WNDPROC));
+        if (own)
+            CallWindowProcA(own, hwnd, WM_PAINT, 0, 0);
+    }
+    ValidateRect(hwnd, nullptr); // else it comes back at once, for ever
 }
 
 // While this thread shows the stop message, whatever loop runs on it hands out the box's own
 // messages and the beat alone: a quit in the queue would end the box's loop, and what else waits
 // there (a posted message, a timer) may fail again or recurse without end on what is left of the
-// stack. The program's windows are still drawn, where their classes draw them.
+// stack. The program's windows are still drawn as they were, each by its class.
 LRESULT CALLBACK onlyTheStopMessage(int code, WPARAM removed, LPARAM lParam) {
     Showing* mine = showingOnThisThread();
     if (code == HC_ACTION && mine) {
@@ -157,10 +197,9 @@ LRESULT CALLBACK onlyTheStopMessage(int code, WPARAM removed, LPARAM lParam) {
         const bool itsOwn = box && msg.hwnd && (msg.hwnd == box || IsChild(box, msg.hwnd));
         // By its timer: the system may hand the timer's routine over as a handle of its own.
         const bool itsBeat = msg.message == WM_TIMER && !msg.hwnd && msg.wParam == mine->beat;
-        const bool drawn = msg.message == WM_PAINT && msg.hwnd && drawnByItsClass(msg.hwnd);
-        if (!itsOwn && !itsBeat && !drawn) {
+        if (!itsOwn && !itsBeat) {
             if (msg.message == WM_PAINT && msg.hwnd)
-                ValidateRect(msg.hwnd, nullptr); // else it comes back at once, for ever
+                drawByItsClass(msg.hwnd);
             msg = MSG{};
         }
     }
@@ -182,6 +221,10 @@ LRESULT disableThisThreadsWindows() {
     return disabledAsAsked;
 }
 
+bool aReportIsUnderWay() {
+    return report.reporter != 0;
+}
+
 bool isMessageBox(HWND hwnd) {
     char name[8];
     return GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770";
@@ -201,7 +244,7 @@ void showStopMessage(HWND owner, const char* text) {
     if (mine) {
         mine->beat = timer;
         const DWORD me = GetCurrentThreadId();
-        SetWindowsHookExA(WH_CALLWNDPROCRET, watchForTheBox, nullptr, me);
+        mine->answerSeen = SetWindowsHookExA(WH_CALLWNDPROC, watchForTheBox, nullptr, me);
         SetWindowsHookExA(WH_GETMESSAGE, onlyTheStopMessage, nullptr, me);
     }
     MessageBoxA(owner, text, "Program Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
