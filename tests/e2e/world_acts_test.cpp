@@ -314,4 +314,49 @@ TEST(DrawnUnderTheReport, TheTextWindowStaysAsItWas) {
     expectOkEnds(program, folder, box, "_ACTIVATEWINDOW");
 }
 
+// The main window's thread fails again while the stop message's box is being shown, visible but
+// not yet through its showing: at every look from the failure on, one stop message at most, then
+// the first failure's until its OK.
+TEST(OneBox, AlsoWhileItIsBeingShown) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::failAsTheNextBoxIsShown, 0, 0,
+                                    SMTO_NORMAL, 5000, nullptr));
+    program.pressButton();
+    HWND box = nullptr;
+    const auto until =
+        std::chrono::steady_clock::now() + deadline(Millis(toolkit::stopMessageDueMs));
+    while (!box && std::chrono::steady_clock::now() < until) {
+        const std::vector<HWND> boxes = stopMessagesOnScreen(program.process);
+        ASSERT_LE(boxes.size(), 1u) << "two stop messages at once";
+        box = boxes.empty() ? nullptr : boxes.front();
+        Sleep(5);
+    }
+    ASSERT_TRUE(box) << "no stop message";
+    expectHeld(program.process, box, 1500ms);
+    expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
+}
+
+// Many other threads own windows and answer nothing: the stop message comes within its due
+// time all the same.
+TEST(ManyThreadsWithWindows, TheStopMessageComesInTime) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    DWORD_PTR started = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::startThreadsWithWindows, 0, 0,
+                                    SMTO_NORMAL, 20000, &started));
+    ASSERT_EQ(started, static_cast<DWORD_PTR>(failing::threadsWithWindows));
+    const auto pressed = std::chrono::steady_clock::now();
+    program.pressButton();
+    HWND box =
+        waitForTheStopMessage(program.process, 2 * Millis(toolkit::stopMessageDueMs) +
+                                                   Millis(failing::threadsWithWindows * 200));
+    ASSERT_TRUE(box) << "no stop message";
+    EXPECT_LE(std::chrono::steady_clock::now() - pressed,
+              deadline(Millis(toolkit::stopMessageDueMs)))
+        << "the stop message came late";
+    expectHeld(program.process, box, 500ms);
+    expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
+}
+
 } // namespace

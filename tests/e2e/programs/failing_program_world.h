@@ -27,4 +27,13 @@ inline constexpr char worldOwnBoxTitle[] = "Eigene Meldung";
 // The main window's thread fails in the handling, in whatever loop hands it out.
 inline constexpr UINT failHereNow = WM_APP + 44;
 
+// The main window's thread fails once more as the next message box is being shown: the stop
+// message's, once the button's action has failed.
+inline constexpr UINT failAsTheNextBoxIsShown = WM_APP + 45;
+
+// The main window's thread starts this many threads, each with a hidden top-level window of its
+// own and no loop, and answers once all have their windows.
+inline constexpr UINT startThreadsWithWindows = WM_APP + 46;
+inline constexpr int threadsWithWindows = 30;
+
 } // namespace failing

@@ -4,19 +4,22 @@
 #include "report_state.h"
 
 #include <atomic>
-#include <iterator>
 #include <string_view>
 
 namespace toolkit {
 
 namespace {
 
-// Another thread's windows are disabled by that thread itself, asked through one of its windows
-// within a bounded wait: a thread that has failed too waits for the end, answers no message and
-// takes no input anyway. Never EnableWindow on another thread's window: it waits, without a
-// bound, for that thread to handle WM_ENABLE, and the thread may fail after it last answered.
-// Meanwhile this thread handles no message sent to it.
+// Another thread's windows are disabled by that thread itself: the request is left with every
+// window of every other thread at once, without a wait (SendNotifyMessageA), and each thread
+// that has a window of the toolkit's disables all of its windows as soon as it is back in its
+// loop (its own message box among them, which shows enabled under a disabled owner). A thread
+// that has failed too, or hangs, answers nothing, and a wait for each in turn would cost the
+// stop message a bound per thread. Never EnableWindow on another thread's window: it waits,
+// without a bound, for that thread to handle WM_ENABLE, and the thread may fail after it last
+// answered. A window of a thread that has no window of the toolkit's stays as it is.
 constexpr UINT answerMs = 200;
+constexpr DWORD lookEveryMs = 5;
 
 // Registered at start-up, so that the report needs no call for it; 0 where that failed.
 UINT disableYourWindows = 0;
@@ -29,55 +32,39 @@ BOOL CALLBACK disable(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
-// Thread ids, without the heap.
-struct Threads {
-    DWORD ids[64];
-    std::size_t count = 0;
-    bool contain(DWORD thread) const {
-        for (std::size_t i = 0; i < count; ++i)
-            if (ids[i] == thread)
-                return true;
-        return false;
-    }
-    void add(DWORD thread) {
-        if (count < std::size(ids))
-            ids[count++] = thread;
-    }
-};
-
-// The other threads of the process as the request reaches them: those that answered for their
-// windows are not asked again; those that did not answer in time (failed, or busy for a moment)
-// have the request left with each of their windows, without a wait, and a busy one disables its
-// windows as soon as it comes back to its loop.
-struct ThreadsAsked {
-    Threads answered;
-    Threads late;
-};
-
-// Every window of another thread until that thread has answered: any of them may be the
-// toolkit's, which answers for the thread, enabled or not (a thread whose windows are disabled
-// under its own message box still shows that box enabled).
-BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM asked) {
+bool ofAnotherThreadOfThisProcess(HWND hwnd) {
     DWORD process = 0;
     const DWORD thread = GetWindowThreadProcessId(hwnd, &process);
-    auto& threads = *reinterpret_cast<ThreadsAsked*>(asked);
-    if (process != GetCurrentProcessId() || thread == GetCurrentThreadId() || !disableYourWindows ||
-        threads.answered.contain(thread))
-        return TRUE;
-    if (!threads.late.contain(thread)) {
-        DWORD_PTR answer = 0;
-        if (SendMessageTimeoutA(hwnd, disableYourWindows, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                                answerMs, &answer)) {
-            if (answer == static_cast<DWORD_PTR>(disabledAsAsked))
-                threads.answered.add(thread);
-            return TRUE;
-        }
-        threads.late.add(thread);
-    }
-    // Left with the window, also with the one that did not answer: a thread taken for hung was
-    // never sent the request. Where even that fails, the thread can be asked no other way.
-    SendNotifyMessageA(hwnd, disableYourWindows, 0, 0);
+    return process == GetCurrentProcessId() && thread != GetCurrentThreadId();
+}
+
+BOOL CALLBACK askToDisable(HWND hwnd, LPARAM) {
+    if (ofAnotherThreadOfThisProcess(hwnd))
+        SendNotifyMessageA(hwnd, disableYourWindows, 0, 0);
     return TRUE;
+}
+
+BOOL CALLBACK findEnabled(HWND hwnd, LPARAM found) {
+    if (ofAnotherThreadOfThisProcess(hwnd) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Asks every other thread at once, then gives the threads that run their loops a moment, in all,
+// to disable their windows before the box comes: a busy or hung one takes no input meanwhile.
+void askOthersToDisable() {
+    if (!disableYourWindows)
+        return;
+    EnumWindows(askToDisable, 0);
+    for (const ULONGLONG since = GetTickCount64(); GetTickCount64() - since < answerMs;
+         Sleep(lookEveryMs)) {
+        bool enabled = false;
+        EnumWindows(findEnabled, reinterpret_cast<LPARAM>(&enabled));
+        if (!enabled)
+            return;
+    }
 }
 
 // The threads that show a stop message: the reporting one, and the one that shows the last
@@ -85,8 +72,10 @@ BOOL CALLBACK askToDisableIfOthers(HWND hwnd, LPARAM asked) {
 struct Showing {
     std::atomic<DWORD> thread{0};
     std::atomic<HWND> box{nullptr};
-    std::atomic<UINT_PTR> beat{0};       // the timer of its beat
-    std::atomic<bool> answerSeen{false}; // its hook is set, which sees the box's answer
+    std::atomic<UINT_PTR> beat{0}; // the timer of its beat
+    // The box's own procedure, behind the one that sees its answer; none where it could not be
+    // put in front of it.
+    std::atomic<WNDPROC> boxProc{nullptr};
 };
 
 Showing showing[2];
@@ -110,25 +99,36 @@ Showing* showOnThisThread() {
     return nullptr;
 }
 
+// In front of the box's own procedure, so that it sees every message of the box, sent or posted,
+// whatever hook of the thread is running: the box counts as on screen from just before it shows,
+// so that no failure while it is being shown finds it visible and not the report's; and its
+// answer is its OK, or its close, which the box turns into IDCANCEL. That is told before the box
+// ends, so that what its end sets off (the owner's activation) is not reported again. A hide is
+// no answer: the box is shown again.
+LRESULT CALLBACK inFrontOfTheBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Showing* mine = showingOnThisThread();
+    const WNDPROC own = mine ? mine->boxProc.load() : nullptr;
+    if (!own)
+        return DefDlgProcW(hwnd, message, wParam, lParam);
+    if (message == WM_WINDOWPOSCHANGING &&
+        (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+        stopMessageIsOnScreen(hwnd);
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
+        (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+        stopMessageIsDismissed();
+    return CallWindowProcW(own, hwnd, message, wParam, lParam);
+}
+
 // The box is the one dialog that this thread makes while its hook is set: the program's own
-// message boxes, made before, are never taken for it. Seen before each message reaches the box.
+// message boxes, made before, are never taken for it. Seen before the box handles its creation.
 LRESULT CALLBACK watchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
     Showing* mine = showingOnThisThread();
     if (code == HC_ACTION && mine) {
         const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
-        HWND box = mine->box;
-        if (sent.message == WM_CREATE && !box && isMessageBox(sent.hwnd))
+        if (sent.message == WM_CREATE && !mine->box && isMessageBox(sent.hwnd)) {
             mine->box = sent.hwnd;
-        if (box && sent.hwnd == box) {
-            if (sent.message == WM_WINDOWPOSCHANGED &&
-                (reinterpret_cast<const WINDOWPOS*>(sent.lParam)->flags & SWP_SHOWWINDOW))
-                stopMessageIsOnScreen(box);
-            // Its OK, or its close, which the box turns into IDCANCEL: its one answer. Told before
-            // the box ends, so that what its end sets off (the owner's activation) is not reported
-            // again. A hide is no answer: the box is shown again.
-            if (sent.message == WM_COMMAND && HIWORD(sent.wParam) == BN_CLICKED &&
-                (LOWORD(sent.wParam) == IDOK || LOWORD(sent.wParam) == IDCANCEL))
-                stopMessageIsDismissed();
+            mine->boxProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                sent.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inFrontOfTheBox)));
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -140,7 +140,7 @@ bool keepTheStopMessageOnScreen(HWND box) {
     const Showing* mine = showingOnThisThread();
     if (!box || report.dismissed || !IsWindow(box) || !mine || mine->box != box)
         return false;
-    if (!mine->answerSeen)
+    if (!mine->boxProc)
         return IsWindowVisible(box);
     if (IsIconic(box))
         ShowWindow(box, SW_RESTORE);
@@ -235,8 +235,7 @@ void showStopMessage(HWND owner, const char* text) {
     // the program's windows enabled under it. This thread's first: while another thread's are
     // disabled, this one handles the messages sent to it, and its own windows must run no action.
     disableThisThreadsWindows();
-    ThreadsAsked asked;
-    EnumWindows(askToDisableIfOthers, reinterpret_cast<LPARAM>(&asked));
+    askOthersToDisable();
     // Neither unhooked nor killed: the process ends when the box is dismissed. Without the hooks
     // the watch learns of the box from its beat alone, and the box's loop hands out all it gets.
     Showing* mine = showOnThisThread();
@@ -244,7 +243,7 @@ void showStopMessage(HWND owner, const char* text) {
     if (mine) {
         mine->beat = timer;
         const DWORD me = GetCurrentThreadId();
-        mine->answerSeen = SetWindowsHookExA(WH_CALLWNDPROC, watchForTheBox, nullptr, me);
+        SetWindowsHookExA(WH_CALLWNDPROC, watchForTheBox, nullptr, me);
         SetWindowsHookExA(WH_GETMESSAGE, onlyTheStopMessage, nullptr, me);
     }
     MessageBoxA(owner, text, "Program Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
