@@ -359,4 +359,19 @@ TEST(ManyThreadsWithWindows, TheStopMessageComesInTime) {
     expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
 }
 
+// The main window's thread fails inside its window menu's loop: the box takes the real mouse's
+// click on its OK.
+TEST(MenuUnderTheReport, TheBoxTakesTheClick) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == program.window; }));
+    PostMessageA(program.window, failing::failInTheMenu, 0, 0);
+    PostMessageA(program.window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
+    ASSERT_TRUE(box) << "no stop message";
+    Sleep(300);
+    clickAt(centreOf(GetDlgItem(box, IDOK)));
+    EXPECT_EQ(program.process.waitExit(2s), 0u) << "the click on OK did not take";
+}
+
 } // namespace

@@ -13,6 +13,7 @@ namespace {
 
 WNDPROC toolkitProc = nullptr;
 bool failOnTheNextBox = false;
+bool failWhenTheMenuWaits = false;
 
 // A hook of the program's own on the main window's thread, made before any report's, as
 // accessibility tools and input methods make them: it fails, inside the toolkit's frame as the
@@ -105,6 +106,15 @@ LRESULT CALLBACK inFrontOfTheToolkit(HWND hwnd, UINT message, WPARAM wParam, LPA
     case failHereNow:
         writeToNowhere();
         return 0;
+    case failInTheMenu:
+        failWhenTheMenuWaits = true;
+        return 0;
+    case WM_ENTERIDLE:
+        if (wParam == MSGF_MENU && failWhenTheMenuWaits) {
+            failWhenTheMenuWaits = false;
+            toolkit::guarded([] { writeToNowhere(); });
+        }
+        return CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
     case startThreadsWithWindows:
         return startTheThreadsWithWindows();
     case failAsTheNextBoxIsShown:

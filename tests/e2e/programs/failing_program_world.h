@@ -36,4 +36,7 @@ inline constexpr UINT failAsTheNextBoxIsShown = WM_APP + 45;
 inline constexpr UINT startThreadsWithWindows = WM_APP + 46;
 inline constexpr int threadsWithWindows = 30;
 
+// The main window fails, inside the toolkit's frame, once its window menu's loop next waits.
+inline constexpr UINT failInTheMenu = WM_APP + 47;
+
 } // namespace failing

@@ -206,6 +206,43 @@ LRESULT CALLBACK onlyTheStopMessage(int code, WPARAM removed, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, removed, lParam);
 }
 
+BOOL CALLBACK hideMenu(HWND hwnd, LPARAM) {
+    char name[8];
+    if (GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32768")
+        ShowWindow(hwnd, SW_HIDE);
+    return TRUE;
+}
+
+LRESULT CALLBACK endTheMenuAtItsFirstLook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU)
+        EndMenu();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A menu's loop that this thread runs (the failure came from inside it) keeps the mouse: the box
+// would take no click. The loop itself cannot end before the report does, so the menu's hold on
+// the mouse is let go the one way the system offers: a menu of the thread's own, tracked and
+// ended at its loop's first look, gives up the hold as it ends. The menu is hidden.
+void endTheMenu() {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    if (!GetGUIThreadInfo(GetCurrentThreadId(), &thread) || !(thread.flags & GUI_INMENUMODE))
+        return;
+    EndMenu();
+    EnumThreadWindows(GetCurrentThreadId(), hideMenu, 0);
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    HHOOK look =
+        SetWindowsHookExA(WH_MSGFILTER, endTheMenuAtItsFirstLook, nullptr, GetCurrentThreadId());
+    if (look && AppendMenuA(menu, MF_STRING, 1, "") &&
+        PostMessageA(thread.hwndMenuOwner, WM_NULL, 0, 0))
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, thread.hwndMenuOwner, nullptr);
+    if (look)
+        UnhookWindowsHookEx(look);
+    DestroyMenu(menu);
+}
+
 } // namespace
 
 void prepareStopMessage() {
@@ -246,6 +283,7 @@ void showStopMessage(HWND owner, const char* text) {
         SetWindowsHookExA(WH_CALLWNDPROC, watchForTheBox, nullptr, me);
         SetWindowsHookExA(WH_GETMESSAGE, onlyTheStopMessage, nullptr, me);
     }
+    endTheMenu();
     MessageBoxA(owner, text, "Program Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
 }
 
