@@ -334,6 +334,11 @@ TEST(OneBox, AlsoWhileItIsBeingShown) {
     }
     ASSERT_TRUE(box) << "no stop message";
     expectHeld(program.process, box, 1500ms);
+    // Its thread runs the box on in place of the box's own loop: a hide is no answer there either.
+    ShowWindow(box, SW_HIDE);
+    EXPECT_TRUE(waitUntil([&] { return stopMessagesOnScreen(program.process).size() == 1; }, 1s))
+        << "the stop message was not shown again";
+    expectHeld(program.process, box, 500ms);
     expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
 }
 
@@ -372,6 +377,26 @@ TEST(MenuUnderTheReport, TheBoxTakesTheClick) {
     Sleep(300);
     clickAt(centreOf(GetDlgItem(box, IDOK)));
     EXPECT_EQ(program.process.waitExit(2s), 0u) << "the click on OK did not take";
+}
+
+// The main window's thread is busy for a moment when another thread's report asks it to disable
+// its windows: they are disabled before the stop message shows, at the first look.
+TEST(BusyForAMoment, ItsWindowsAreDisabledBeforeTheBoxShows) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    PostMessageA(program.window, failing::threadFailsWhileBusy, 0, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (HWND hwnd : topLevelWindows(program.process.pid()))
+                if (IsWindowVisible(hwnd) && className(hwnd) == "#32770")
+                    box = hwnd;
+            return box != nullptr;
+        },
+        Millis(toolkit::stopMessageDueMs)))
+        << "no stop message";
+    expectHeld(program.process, box, 500ms);
+    expectOkEnds(program, folder, box, "WORLD_THREAD");
 }
 
 } // namespace

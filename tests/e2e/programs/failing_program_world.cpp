@@ -94,6 +94,10 @@ LRESULT CALLBACK inFrontOfTheToolkit(HWND hwnd, UINT message, WPARAM wParam, LPA
     case threadFailsNow:
         CloseHandle(startThread(failAtOnce));
         return 0;
+    case threadFailsWhileBusy:
+        CloseHandle(startThread(failAtOnce));
+        Sleep(busyForAMomentMs);
+        return 0;
     case releaseTheMainWindow:
         DOMETHOD("Win_1", "Release");
         return 0;

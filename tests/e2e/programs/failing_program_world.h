@@ -39,4 +39,9 @@ inline constexpr int threadsWithWindows = 30;
 // The main window fails, inside the toolkit's frame, once its window menu's loop next waits.
 inline constexpr UINT failInTheMenu = WM_APP + 47;
 
+// Another thread fails at once, while the main window's thread is busy for a moment in the
+// handling: shorter than the report's wait for the other threads.
+inline constexpr UINT threadFailsWhileBusy = WM_APP + 48;
+inline constexpr DWORD busyForAMomentMs = 120;
+
 } // namespace failing

@@ -23,8 +23,6 @@ constexpr DWORD lookEveryMs = 5;
 
 // Registered at start-up, so that the report needs no call for it; 0 where that failed.
 UINT disableYourWindows = 0;
-// How the toolkit's windows answer it, which no other window's procedure does.
-constexpr LRESULT disabledAsAsked = 0x46544B;
 
 BOOL CALLBACK disable(HWND hwnd, LPARAM) {
     if (IsWindowEnabled(hwnd))
@@ -253,9 +251,8 @@ bool isAskedToDisableItsWindows(UINT message) {
     return disableYourWindows && message == disableYourWindows;
 }
 
-LRESULT disableThisThreadsWindows() {
+void disableThisThreadsWindows() {
     EnumThreadWindows(GetCurrentThreadId(), disable, 0);
-    return disabledAsAsked;
 }
 
 bool aReportIsUnderWay() {
