@@ -188,7 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Requests, EndUnderTheReport,
                                                                      failing::releaseTheMainWindow,
                                                                      0, 0);
                                                     }},
-                                         EndRequest{"loop_ended", postQuit}),
+                                         EndRequest{"loop_ended", postQuit},
+                                         EndRequest{"toolkit_gives_up",
+                                                    [](const FailingProgram& program) {
+                                                        PostMessageA(program.window,
+                                                                     failing::toolkitGivesUp, 0, 0);
+                                                    }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What would enable a window of the program again under the stop message, or make one: its

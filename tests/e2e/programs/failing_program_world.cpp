@@ -4,6 +4,7 @@
 #include "exception_guard.h"
 #include "gui.h"
 #include "msgstop.h"
+#include "system_failure.h"
 
 #include <string>
 
@@ -98,6 +99,8 @@ LRESULT CALLBACK inFrontOfTheToolkit(HWND hwnd, UINT message, WPARAM wParam, LPA
         CloseHandle(startThread(failAtOnce));
         Sleep(busyForAMomentMs);
         return 0;
+    case toolkitGivesUp:
+        toolkit::windowCreationFailed();
     case releaseTheMainWindow:
         DOMETHOD("Win_1", "Release");
         return 0;

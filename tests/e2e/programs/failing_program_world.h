@@ -21,6 +21,8 @@ inline constexpr UINT releaseTheMainWindow = WM_APP + 41;
 // as the installation report's window does; its loop runs nested in the handling.
 inline constexpr UINT openTheTextWindow = WM_APP + 42;
 inline constexpr char textWindowTitle[] = "Text";
+// The main window's thread gives up as the toolkit does where a window cannot be made.
+inline constexpr UINT toolkitGivesUp = WM_APP + 49;
 // The main window's thread shows a box of its own (MSGSTOP), titled as below.
 inline constexpr UINT ownBoxNow = WM_APP + 43;
 inline constexpr char worldOwnBoxTitle[] = "Eigene Meldung";
