@@ -188,12 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, EndUnderTheReport,
                                                                      failing::releaseTheMainWindow,
                                                                      0, 0);
                                                     }},
-                                         EndRequest{"loop_ended", postQuit},
-                                         EndRequest{"toolkit_gives_up",
-                                                    [](const FailingProgram& program) {
-                                                        PostMessageA(program.window,
-                                                                     failing::toolkitGivesUp, 0, 0);
-                                                    }}),
+                                         EndRequest{"loop_ended", postQuit}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What would enable a window of the program again under the stop message, or make one: its
@@ -258,6 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  PostMessageA(program.window, failing::openTheTextWindow, 0, 0);
                                  EXPECT_TRUE(
                                      waitForWindow(program.process, failing::textWindowTitle, 2s));
+                             }},
+                    ComeBack{"toolkit_gives_up_later", nullptr,
+                             [](const FailingProgram& program, HWND) {
+                                 PostMessageA(program.window, failing::toolkitGivesUp, 0, 0);
+                                 Sleep(300);
                              }},
                     ComeBack{"own_box_made_later", nullptr,
                              [](const FailingProgram& program, HWND) {
@@ -400,6 +400,28 @@ TEST(BusyForAMoment, ItsWindowsAreDisabledBeforeTheBoxShows) {
         },
         Millis(toolkit::stopMessageDueMs)))
         << "no stop message";
+    expectHeld(program.process, box, 500ms);
+    expectOkEnds(program, folder, box, "WORLD_THREAD");
+}
+
+// The toolkit gives up for want of a window and warns; another thread fails while the warning is
+// up, and the log is held for a moment; then the user answers the warning: the report still ends
+// the process, with its message and its entry.
+TEST(EndUnderTheReport, TheToolkitsOwnEndWaitsForIt) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    HeldLog held(folder);
+    PostMessageA(program.window, failing::toolkitGivesUp, 0, 0);
+    HWND warning = waitForWindowKept(program.process, "Error!");
+    ASSERT_TRUE(warning) << "no warning";
+    PostMessageA(program.window, failing::threadFailsNow, 0, 0);
+    Sleep(300);
+    PostMessageA(warning, WM_COMMAND, IDOK, 0);
+    Sleep(400);
+    ASSERT_TRUE(program.process.running()) << "ended before the report's end";
+    held.release();
+    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
+    ASSERT_TRUE(box) << "no stop message";
     expectHeld(program.process, box, 500ms);
     expectOkEnds(program, folder, box, "WORLD_THREAD");
 }
