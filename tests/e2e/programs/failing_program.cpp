@@ -148,6 +148,7 @@ void MAIN() {
 // Below the lines that the tests name (failing_program_lines.h), which it must not move.
 #include "failing_program_startup.h"
 #include "failing_program_refusals.h"
+#include "failing_program_world.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);
@@ -156,6 +157,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     std::map<std::string, failing::Prepared> preparations;
     failing::addPreparations(preparations);
     failing::addRefusals(preparations);
+    failing::addWorldPreparations(preparations);
     addPreparedFailures(preparations);
     addStartupFailures(failures, preparations, commandLine);
     std::string mode = commandLine;

@@ -105,10 +105,10 @@ HWND stopMessageOfThisThread() {
     return report.boxThread == GetCurrentThreadId() ? report.box.load() : nullptr;
 }
 
-// Runs the stop message on in place of its own loop, which the failure left, until it is
-// dismissed; no other window of the thread gets a message meanwhile.
+// Runs the stop message on in place of its own loop, which the failure left, until its answer;
+// no other window of the thread gets a message meanwhile.
 [[noreturn]] void keepShowing(HWND box) {
-    while (IsWindow(box) && IsWindowVisible(box)) {
+    while (keepTheStopMessageOnScreen(box)) {
         stopMessageBeats();
         MSG msg;
         while (PeekMessageA(&msg, box, 0, 0, PM_REMOVE))

@@ -14,8 +14,16 @@ bool showStopMessage(HWND owner, const char* text);
 void prepareStopMessage();
 // The toolkit's windows answer that message on their own thread, where it is this one.
 bool isAskedToDisableItsWindows(UINT message);
-// Disables them; the answer to that message.
-LRESULT disableThisThreadsWindows();
+// Disables them, at that message.
+void disableThisThreadsWindows();
+// Until its answer (its OK or its close), the stop message stays shown, restored and on a monitor,
+// whatever another program or the owner's minimize did to it; called at each beat. Whether the
+// box still waits for its answer. Where its hook could not be set, the answer cannot be told
+// from a hide: a hidden box then counts as answered.
+bool keepTheStopMessageOnScreen(HWND box);
+// From the first failure's claim on: the report alone ends the process, and every window of the
+// program stays disabled until then.
+bool aReportIsUnderWay();
 // Whether the window is a message box (the dialog class "#32770").
 bool isMessageBox(HWND hwnd);
 

@@ -2,6 +2,7 @@
 #include "call_levels.h"
 #include "fatal_report.h"
 #include "misuse.h"
+#include "stop_message.h"
 #include "window_close.h"
 #include "window_table.h"
 
@@ -18,6 +19,10 @@ void runMessageLoop() {
     for (;;) {
         MSG msg;
         const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        // Under a report the loop never ends: its end would enable the windows below it again,
+        // and the main window's would end the program, before the report's message and entry.
+        if (result == 0 && aReportIsUnderWay())
+            continue;
         if (result == 0)
             return;
         // Not for a loop over all of the thread's windows: a failure of the system itself, which

@@ -46,8 +46,14 @@ void onActivate(Window& window, WPARAM wParam) {
 
 LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // Another thread's report, about to show its stop message: every window of this thread.
-    if (isAskedToDisableItsWindows(message))
-        return disableThisThreadsWindows();
+    if (isAskedToDisableItsWindows(message)) {
+        disableThisThreadsWindows();
+        return 0;
+    }
+    // Under a report the program's windows stay disabled to the end: one made now, and one that a
+    // loop's or a dialog's end, or another program, enables again.
+    if ((message == WM_CREATE || (message == WM_ENABLE && wParam)) && aReportIsUnderWay())
+        EnableWindow(hwnd, FALSE);
     Window* window = windowTable().find(hwnd);
     if (!window)
         return DefWindowProcW(hwnd, message, wParam, lParam);

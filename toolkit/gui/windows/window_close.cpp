@@ -1,10 +1,25 @@
 #include "window_close.h"
 
+#include "stop_message.h"
+
 namespace toolkit {
+
+void endTheProgram() {
+    if (!aReportIsUnderWay())
+        ExitProcess(0);
+}
+
+void awaitTheReportsEnd() {
+    for (;;) {
+        MSG msg;
+        if (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+    }
+}
 
 void releaseWindow(Window& window) {
     if (!window.modal)
-        ExitProcess(0); // at once: no prompt, no further message handled
+        return endTheProgram();
     if (window.closing)
         return;
     // The activation that runs the window's loop tears the window down once the loop ends.

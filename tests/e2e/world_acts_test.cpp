@@ -1,0 +1,429 @@
+// The report against the world around the program: other programs that hide, minimize, move,
+// enable or close its windows, and its own threads that end loops and boxes and make windows,
+// while the report runs. Each is judged at every look, not at first sight.
+#include "error_report_checks.h"
+#include "failing_program_world.h"
+#include "report_limits.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
+
+// The program's stop messages on screen: visible and not minimized.
+std::vector<HWND> stopMessagesOnScreen(const Process& process) {
+    std::vector<HWND> boxes;
+    for (HWND hwnd : topLevelWindows(process.pid()))
+        if (IsWindowVisible(hwnd) && !IsIconic(hwnd) && className(hwnd) == "#32770" &&
+            keptText(hwnd) == "Program Error" && MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL))
+            boxes.push_back(hwnd);
+    return boxes;
+}
+
+// The first visible window of the program, other than the box, that takes input; none: null.
+HWND enabledBesides(const Process& process, HWND box) {
+    for (HWND hwnd : topLevelWindows(process.pid()))
+        if (hwnd != box && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
+            return hwnd;
+    return nullptr;
+}
+
+// At every look for the time: the process runs, the one stop message is on screen and takes its
+// OK, and no other window of the program takes input.
+void expectHeld(const Process& process, HWND box, Millis time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(process.running()) << "ended without its OK";
+        const std::vector<HWND> boxes = stopMessagesOnScreen(process);
+        ASSERT_EQ(boxes.size(), 1u) << "not one stop message on screen";
+        ASSERT_EQ(boxes.front(), box) << "another stop message";
+        ASSERT_TRUE(IsWindowEnabled(box));
+        HWND enabled = enabledBesides(process, box);
+        ASSERT_FALSE(enabled) << "takes input under the stop message: \"" << keptText(enabled)
+                              << "\" (" << className(enabled) << ")";
+        Sleep(10);
+    }
+}
+
+HWND waitForTheStopMessage(const Process& process, Millis timeout) {
+    HWND box = nullptr;
+    waitUntil(
+        [&] {
+            const std::vector<HWND> boxes = stopMessagesOnScreen(process);
+            box = boxes.empty() ? nullptr : boxes.front();
+            return box != nullptr;
+        },
+        timeout);
+    return box;
+}
+
+// The OK ends the process at once, with exit code 0 and the one whole entry of the failure whose
+// stop message it was, its first level the one named.
+void expectOkEnds(const FailingProgram& program, const ScratchFolder& folder, HWND box,
+                  const std::string& failing, const std::string& before = logHeader()) {
+    const std::string stopText = keptText(GetDlgItem(box, 0xFFFF));
+    EXPECT_TRUE(stopText.starts_with(accessViolation + "\r\n\r\nCalled from " + failing + "("))
+        << stopText;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.process.waitExit(1s), 0u) << "not ended at once after OK";
+    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
+              before + entryOf(accessViolation, stopText));
+}
+
+// What another program does to the stop message, or to the window that owns it: no answer.
+struct Act {
+    const char* name;
+    void (*act)(HWND box);
+};
+
+void PrintTo(const Act& act, std::ostream* os) {
+    *os << act.name;
+}
+
+class BoxAnswer : public testing::TestWithParam<Act> {};
+
+TEST_P(BoxAnswer, OnlyItsOkEndsTheProcess) {
+    ScratchFolder folder;
+    FailingProgram program("access", folder.windowsPath());
+    program.pressButton();
+    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
+    ASSERT_TRUE(box) << "no stop message";
+    GetParam().act(box);
+    EXPECT_TRUE(waitUntil([&] { return stopMessagesOnScreen(program.process).size() == 1; }, 1s))
+        << "the stop message was not shown again";
+    expectHeld(program.process, box, 1500ms);
+    expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Others, BoxAnswer,
+    // Windows hides owned windows so on the owner's minimize (Win+D, Win+M); Wine leaves them
+    // shown, and a minimized box is restored by the box itself there.
+    testing::Values(Act{"hidden",
+                        [](HWND box) {
+                            ShowWindow(box, SW_HIDE);
+                        }},
+                    Act{"moved_away_and_hidden",
+                        [](HWND box) {
+                            SetWindowPos(box, nullptr, -5000, -5000, 0, 0,
+                                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                             SWP_HIDEWINDOW);
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The log held by another program (locked, as a writer does) for a moment, with the header of a
+// log written before.
+class HeldLog {
+  public:
+    explicit HeldLog(const ScratchFolder& folder) {
+        writeFile(folder.log(), logHeader());
+        file_ = CreateFileA(folder.log().c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED whole{};
+        if (file_ == INVALID_HANDLE_VALUE ||
+            !LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+            throw std::runtime_error("cannot hold the log");
+    }
+    ~HeldLog() { release(); }
+    void release() {
+        if (file_ == INVALID_HANDLE_VALUE)
+            return;
+        OVERLAPPED whole{};
+        UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+
+  private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// A request to end the program, while another thread's report waits for the log.
+struct EndRequest {
+    const char* name;
+    void (*request)(const FailingProgram& program);
+};
+
+void PrintTo(const EndRequest& request, std::ostream* os) {
+    *os << request.name;
+}
+
+void postQuit(const FailingProgram& program) {
+    ASSERT_TRUE(
+        PostThreadMessageA(GetWindowThreadProcessId(program.window, nullptr), WM_QUIT, 0, 0));
+}
+
+class EndUnderTheReport : public testing::TestWithParam<EndRequest> {};
+
+TEST_P(EndUnderTheReport, WaitsForTheReportsEnd) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    HeldLog held(folder);
+    PostMessageA(program.window, failing::threadFailsNow, 0, 0);
+    Sleep(300);
+    GetParam().request(program);
+    Sleep(400);
+    ASSERT_TRUE(program.process.running()) << "ended before the report's end";
+    held.release();
+    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
+    ASSERT_TRUE(box) << "no stop message";
+    expectHeld(program.process, box, 500ms);
+    expectOkEnds(program, folder, box, "WORLD_THREAD");
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, EndUnderTheReport,
+                         testing::Values(EndRequest{"close_request",
+                                                    [](const FailingProgram& program) {
+                                                        PostMessageA(program.window, WM_CLOSE, 0,
+                                                                     0);
+                                                    }},
+                                         EndRequest{"release",
+                                                    [](const FailingProgram& program) {
+                                                        PostMessageA(program.window,
+                                                                     failing::releaseTheMainWindow,
+                                                                     0, 0);
+                                                    }},
+                                         EndRequest{"loop_ended", postQuit}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What would enable a window of the program again under the stop message, or make one: its
+// own thread's loops and boxes that end, another program, a window made later.
+struct ComeBack {
+    const char* name;
+    // Before the failure, on the main window's thread.
+    void (*before)(const FailingProgram& program);
+    // Once the stop message is up.
+    void (*after)(const FailingProgram& program, HWND box);
+};
+
+void PrintTo(const ComeBack& comeBack, std::ostream* os) {
+    *os << comeBack.name;
+}
+
+void openTheTextWindow(const FailingProgram& program) {
+    PostMessageA(program.window, failing::openTheTextWindow, 0, 0);
+    ASSERT_TRUE(waitForWindow(program.process, failing::textWindowTitle));
+}
+
+void showAnOwnBox(const FailingProgram& program) {
+    PostMessageA(program.window, failing::ownBoxNow, 0, 0);
+    ASSERT_TRUE(waitForWindowKept(program.process, failing::worldOwnBoxTitle));
+}
+
+class WindowsUnderTheReport : public testing::TestWithParam<ComeBack> {};
+
+TEST_P(WindowsUnderTheReport, StayDisabledToTheEnd) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    if (GetParam().before)
+        GetParam().before(program);
+    PostMessageA(program.window, failing::threadFailsNow, 0, 0);
+    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
+    ASSERT_TRUE(box) << "no stop message";
+    // Asked to disable its windows, the main window's thread has answered.
+    ASSERT_TRUE(waitUntil([&] { return !enabledBesides(program.process, box); }, 1s));
+    GetParam().after(program, box);
+    expectHeld(program.process, box, 1500ms);
+    expectOkEnds(program, folder, box, "WORLD_THREAD");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WindowsUnderTheReport,
+    testing::Values(ComeBack{"modal_loop_ended", openTheTextWindow,
+                             [](const FailingProgram& program, HWND) {
+                                 postQuit(program);
+                             }},
+                    ComeBack{"own_box_ended", showAnOwnBox,
+                             [](const FailingProgram& program, HWND) {
+                                 PostMessageA(
+                                     waitForWindowKept(program.process, failing::worldOwnBoxTitle),
+                                     WM_COMMAND, IDOK, 0);
+                             }},
+                    ComeBack{"enabled_by_another_program", nullptr,
+                             [](const FailingProgram& program, HWND) {
+                                 EnableWindow(program.window, TRUE);
+                             }},
+                    ComeBack{"window_made_later", nullptr,
+                             [](const FailingProgram& program, HWND) {
+                                 PostMessageA(program.window, failing::openTheTextWindow, 0, 0);
+                                 EXPECT_TRUE(
+                                     waitForWindow(program.process, failing::textWindowTitle, 2s));
+                             }},
+                    ComeBack{"toolkit_gives_up_later", nullptr,
+                             [](const FailingProgram& program, HWND) {
+                                 PostMessageA(program.window, failing::toolkitGivesUp, 0, 0);
+                                 Sleep(300);
+                             }},
+                    ComeBack{"own_box_made_later", nullptr,
+                             [](const FailingProgram& program, HWND) {
+                                 PostMessageA(program.window, failing::ownBoxNow, 0, 0);
+                                 Sleep(300);
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The screen's pixels within the rectangle, row by row.
+std::vector<std::uint32_t> screenPixels(const RECT& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, previous);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const int rows = GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (rows != height)
+        throw std::runtime_error("cannot read the screen");
+    for (std::uint32_t& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+// The report on the thread of a window whose edit box its tooltip subclasses, as the installation
+// report's: the window, scrolled and scrolled back under the stop message, shows what it showed.
+TEST(DrawnUnderTheReport, TheTextWindowStaysAsItWas) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    openTheTextWindow(program);
+    HWND window = waitForWindow(program.process, failing::textWindowTitle);
+    ASSERT_TRUE(window);
+    PostMessageA(program.window, failing::failHereNow, 0, 0);
+    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
+    ASSERT_TRUE(box) << "no stop message";
+    // Out of the window's way, which is no answer.
+    SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+    const RECT shown = windowRect(window);
+    const std::vector<std::uint32_t> before = screenPixels(shown);
+    // As another program may scroll it: a page down and back, each drawn by the edit box.
+    HWND edit = child(window, "Edit");
+    SendMessageTimeoutA(edit, WM_VSCROLL, SB_PAGEDOWN, 0, SMTO_NORMAL, 1000, nullptr);
+    Sleep(300);
+    SendMessageTimeoutA(edit, WM_VSCROLL, SB_PAGEUP, 0, SMTO_NORMAL, 1000, nullptr);
+    Sleep(500);
+    const std::vector<std::uint32_t> after = screenPixels(shown);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        differ += before[i] != after[i];
+    EXPECT_EQ(differ, 0u) << "pixels of the window not drawn again";
+    expectOkEnds(program, folder, box, "_ACTIVATEWINDOW");
+}
+
+// The main window's thread fails again while the stop message's box is being shown, visible but
+// not yet through its showing: at every look from the failure on, one stop message at most, then
+// the first failure's until its OK.
+TEST(OneBox, AlsoWhileItIsBeingShown) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::failAsTheNextBoxIsShown, 0, 0,
+                                    SMTO_NORMAL, 5000, nullptr));
+    program.pressButton();
+    HWND box = nullptr;
+    const auto until =
+        std::chrono::steady_clock::now() + deadline(Millis(toolkit::stopMessageDueMs));
+    while (!box && std::chrono::steady_clock::now() < until) {
+        const std::vector<HWND> boxes = stopMessagesOnScreen(program.process);
+        ASSERT_LE(boxes.size(), 1u) << "two stop messages at once";
+        box = boxes.empty() ? nullptr : boxes.front();
+        Sleep(5);
+    }
+    ASSERT_TRUE(box) << "no stop message";
+    expectHeld(program.process, box, 1500ms);
+    // Its thread runs the box on in place of the box's own loop: a hide is no answer there either.
+    ShowWindow(box, SW_HIDE);
+    EXPECT_TRUE(waitUntil([&] { return stopMessagesOnScreen(program.process).size() == 1; }, 1s))
+        << "the stop message was not shown again";
+    expectHeld(program.process, box, 500ms);
+    expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
+}
+
+// Many other threads own windows and answer nothing: the stop message comes within its due
+// time all the same.
+TEST(ManyThreadsWithWindows, TheStopMessageComesInTime) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    DWORD_PTR started = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::startThreadsWithWindows, 0, 0,
+                                    SMTO_NORMAL, 20000, &started));
+    ASSERT_EQ(started, static_cast<DWORD_PTR>(failing::threadsWithWindows));
+    const auto pressed = std::chrono::steady_clock::now();
+    program.pressButton();
+    HWND box =
+        waitForTheStopMessage(program.process, 2 * Millis(toolkit::stopMessageDueMs) +
+                                                   Millis(failing::threadsWithWindows * 200));
+    ASSERT_TRUE(box) << "no stop message";
+    EXPECT_LE(std::chrono::steady_clock::now() - pressed,
+              deadline(Millis(toolkit::stopMessageDueMs)))
+        << "the stop message came late";
+    expectHeld(program.process, box, 500ms);
+    expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
+}
+
+// The main window's thread fails inside its window menu's loop: the box takes the real mouse's
+// click on its OK.
+TEST(MenuUnderTheReport, TheBoxTakesTheClick) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == program.window; }));
+    PostMessageA(program.window, failing::failInTheMenu, 0, 0);
+    PostMessageA(program.window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
+    ASSERT_TRUE(box) << "no stop message";
+    Sleep(300);
+    clickAt(centreOf(GetDlgItem(box, IDOK)));
+    EXPECT_EQ(program.process.waitExit(2s), 0u) << "the click on OK did not take";
+}
+
+// The main window's thread is busy for a moment when another thread's report asks it to disable
+// its windows: they are disabled before the stop message shows, at the first look.
+TEST(BusyForAMoment, ItsWindowsAreDisabledBeforeTheBoxShows) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    PostMessageA(program.window, failing::threadFailsWhileBusy, 0, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (HWND hwnd : topLevelWindows(program.process.pid()))
+                if (IsWindowVisible(hwnd) && className(hwnd) == "#32770")
+                    box = hwnd;
+            return box != nullptr;
+        },
+        Millis(toolkit::stopMessageDueMs)))
+        << "no stop message";
+    expectHeld(program.process, box, 500ms);
+    expectOkEnds(program, folder, box, "WORLD_THREAD");
+}
+
+// The toolkit gives up for want of a window and warns; another thread fails while the warning is
+// up, and the log is held for a moment; then the user answers the warning: the report still ends
+// the process, with its message and its entry.
+TEST(EndUnderTheReport, TheToolkitsOwnEndWaitsForIt) {
+    ScratchFolder folder;
+    FailingProgram program(failing::worldActs, folder.windowsPath());
+    HeldLog held(folder);
+    PostMessageA(program.window, failing::toolkitGivesUp, 0, 0);
+    HWND warning = waitForWindowKept(program.process, "Error!");
+    ASSERT_TRUE(warning) << "no warning";
+    PostMessageA(program.window, failing::threadFailsNow, 0, 0);
+    Sleep(300);
+    PostMessageA(warning, WM_COMMAND, IDOK, 0);
+    Sleep(400);
+    ASSERT_TRUE(program.process.running()) << "ended before the report's end";
+    held.release();
+    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
+    ASSERT_TRUE(box) << "no stop message";
+    expectHeld(program.process, box, 500ms);
+    expectOkEnds(program, folder, box, "WORLD_THREAD");
+}
+
+} // namespace
