@@ -136,8 +136,6 @@ std::optional<std::string> expectOneReport(const Process& process, const Scratch
 // How long a report may take to end where it cannot be completed, or after its OK: the watch's
 // patience, and a margin for the watch's own looks and for the process's end on a busy machine.
 inline constexpr Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
-// How soon after its OK a report ends where nothing that the report needs is kept.
-inline constexpr Millis endAfterOk = 1s;
 // A report that cannot be completed: no stop message needed, but the end with exit code 0
 // within the watch's bound, and no part of an entry in the log: absent, empty, the header alone,
 // or the header and exactly one whole entry.
