@@ -204,10 +204,24 @@ bool ReportJudge::look() {
     }
     if (box_ && !okPressed_ && IsWindowVisible(box_))
         for (HWND hwnd : windows)
-            if (hwnd != box_ && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
+            if (hwnd != box_ && takesInput(hwnd))
                 breaks("a window of the program enabled under the stop message: " +
                        className(hwnd) + " \"" + keptText(hwnd) + "\"");
     return true;
+}
+
+bool ReportJudge::takesInput(HWND hwnd) {
+    if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
+        return false;
+    // A thread that answers nothing takes no input either: whatever input it gets waits behind
+    // the request to disable its windows, sent before. One that answers has handled the request
+    // by then, so its window must read disabled.
+    constexpr UINT answerWithinMs = 50;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, answerWithinMs,
+                             &answer))
+        return false;
+    return IsWindowEnabled(hwnd) != FALSE;
 }
 
 HWND ReportJudge::stopMessage() {

@@ -82,8 +82,9 @@ inline constexpr Millis keptUnderTheBox = 500ms;
 // The judge of a report just set off, from outside, at every look until the process ends: never
 // two stop messages "Program Error" at once, and none after the first; the first within
 // stopMessageDueMs (report_limits.h) of the judge's making; while it is up until its OK, every
-// other visible window of the process disabled, its own message boxes included; exit code 0
-// within endAfterOk of the OK. Each rule broken adds a test failure, once.
+// other visible window of the process that takes input disabled, its own message boxes included
+// (a window whose thread answers nothing takes none); exit code 0 within endAfterOk of the OK.
+// Each rule broken adds a test failure, once.
 class ReportJudge {
   public:
     explicit ReportJudge(const Process& process);
@@ -96,6 +97,8 @@ class ReportJudge {
   private:
     // One look at the process's windows; false once it has ended.
     bool look();
+    // Whether a visible window of the program takes input now: enabled, and its thread answers.
+    static bool takesInput(HWND hwnd);
     Millis since() const;
     void breaks(const std::string& rule);
 
