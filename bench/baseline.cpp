@@ -1,11 +1,13 @@
 // The floor the product is measured against: the same job written plainly against Win32. One
 // window with two buttons; the first reads the values of tests/fuzz/report_lines.h with
-// RegQueryValueExW and shows them in one Unicode edit box in a window owned by the main one, where
-// the program's report window is; the second, or closing, ends the program.
+// RegQueryValueExW and shows them in one Unicode edit box with its tooltip in a window owned by the
+// main one, where the program's report window is; the second, or closing, ends the program.
 #include "report_lines.h"
 #include "report_window.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <span>
 #include <string>
@@ -70,6 +72,19 @@ void showReport() {
     SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(edit, EM_LIMITTEXT, 64738, 0);
     SetWindowTextW(edit, text.c_str());
+    // The box's tooltip, as the report window has it.
+    HWND tooltip =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, reportWindow,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    wchar_t tip[] = L"Markierten Text mit Strg-C kopieren";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = reportWindow;
+    tool.uId = reinterpret_cast<UINT_PTR>(edit);
+    tool.lpszText = tip;
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     EnableWindow(mainWindow, FALSE);
     ShowWindow(reportWindow, SW_SHOW);
     SetFocus(edit);

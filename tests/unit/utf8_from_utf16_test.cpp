@@ -1,5 +1,5 @@
 // UTF-16 as Windows holds strings, to the program's UTF-8: cut at the first zero unit, halves of
-// pairs as U+FFFD, and ASCII units many a step.
+// pairs as U+FFFD, ASCII units many a step, every unit wiped.
 #include "registry_case.h"
 #include "utf8_from_utf16.h"
 
@@ -9,8 +9,10 @@
 
 namespace {
 
-std::string converted(const std::u16string& units, std::string before = {}) {
-    toolkit::appendUtf8(before, units.data(), units.size());
+// The UTF-8 appended to before; the units given are wiped, every one.
+std::string converted(std::u16string units, std::string before = {}) {
+    toolkit::appendUtf8AndWipe(before, units.data(), units.size());
+    EXPECT_EQ(units, std::u16string(units.size(), u'\0')) << "units left unwiped";
     return before;
 }
 

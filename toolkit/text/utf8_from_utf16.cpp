@@ -106,7 +106,7 @@ void write(char* out, const char16_t* units, std::size_t length) {
 
 } // namespace
 
-void appendUtf8(std::string& text, const char16_t* units, std::size_t count) {
+void appendUtf8AndWipe(std::string& text, char16_t* units, std::size_t count) {
     // One byte a unit first, as ASCII takes, narrowed while the units are found to be ASCII,
     // sixteen a step: a large value, ASCII as a rule, takes one pass over its units.
     const std::size_t start = text.size();
@@ -127,11 +127,13 @@ void appendUtf8(std::string& text, const char16_t* units, std::size_t count) {
                 (w & 0xFF) | (w >> 8 & 0xFF00) | (w >> 16 & 0xFF0000) | (w >> 24 & 0xFF000000));
             std::memcpy(out + ascii + i * step, &bytes, sizeof bytes);
         }
+        std::memset(units + ascii, 0, sizeof words);
     }
     // From the first unit that is not ASCII, or a zero: measured, then written.
     const Measure rest = measure(units + ascii, count - ascii);
     text.resize(start + ascii + rest.bytes);
     write(text.data() + start + ascii, units + ascii, rest.units);
+    std::memset(units + ascii, 0, (count - ascii) * sizeof *units);
 }
 
 } // namespace toolkit

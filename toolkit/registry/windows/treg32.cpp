@@ -87,12 +87,15 @@ void TReg32::appendValue(std::string_view name, std::string& text) {
                                      return ReadAnswer{ReadAnswer::moreData, returned};
                                  return ReadAnswer{ReadAnswer::failed, 0};
                              }).value_or(0);
-    if (holdsText(type))
-        toolkit::appendUtf8(text, reinterpret_cast<const char16_t*>(valueData.data()),
-                            read / sizeof(char16_t));
-    else
+    // What was read may be a secret: wiped as soon as it is converted.
+    if (holdsText(type)) {
+        toolkit::appendUtf8AndWipe(text, reinterpret_cast<char16_t*>(valueData.data()),
+                                   read / sizeof(char16_t));
+        secureWipe(valueData.data() + read - read % sizeof(char16_t), read % sizeof(char16_t));
+    } else {
         toolkit::appendUtf8FromCodePage(text, valueText(std::string_view(valueData.data(), read)));
-    secureWipe(valueData.data(), read);
+        secureWipe(valueData.data(), read);
+    }
 }
 
 void TReg32::Close(std::source_location from) {

@@ -33,8 +33,8 @@ void appendUtf8FromCodePage(std::string& text, std::string_view ansi) {
         secureWipe(units);
         conversionFailed("MultiByteToWideChar");
     }
-    appendUtf8(text, reinterpret_cast<const char16_t*>(units.data()),
-               static_cast<std::size_t>(converted));
+    appendUtf8AndWipe(text, reinterpret_cast<char16_t*>(units.data()),
+                      static_cast<std::size_t>(converted));
     secureWipe(units);
 }
 
