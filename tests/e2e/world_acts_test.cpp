@@ -358,9 +358,8 @@ TEST(ManyThreadsWithWindows, TheStopMessageComesInTime) {
     ASSERT_EQ(started, static_cast<DWORD_PTR>(failing::threadsWithWindows));
     const auto pressed = std::chrono::steady_clock::now();
     program.pressButton();
-    HWND box =
-        waitForTheStopMessage(program.process, 2 * Millis(toolkit::stopMessageDueMs) +
-                                                   Millis(failing::threadsWithWindows * 200));
+    // Looked for up to the watch's bound, so that a late message shows as late, not as none.
+    HWND box = waitForTheStopMessage(program.process, watchBound);
     ASSERT_TRUE(box) << "no stop message";
     EXPECT_LE(std::chrono::steady_clock::now() - pressed,
               deadline(Millis(toolkit::stopMessageDueMs)))

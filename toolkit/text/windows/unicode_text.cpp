@@ -33,9 +33,9 @@ void appendUtf8FromCodePage(std::string& text, std::string_view ansi) {
         secureWipe(units);
         conversionFailed("MultiByteToWideChar");
     }
+    // The units beyond those converted were never written.
     appendUtf8AndWipe(text, reinterpret_cast<char16_t*>(units.data()),
                       static_cast<std::size_t>(converted));
-    secureWipe(units);
 }
 
 std::wstring utf16(std::string_view utf8) {
