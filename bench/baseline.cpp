@@ -1,5 +1,5 @@
 // The floor the product is measured against: the same job written plainly against Win32. One
-// window with two buttons; the first reads the values of tests/fuzz/report_lines.h with
+// window with two buttons; the first reads the values of tests/common/report_lines.h with
 // RegQueryValueExW and shows them in one Unicode edit box with its tooltip in a window owned by the
 // main one, where the program's report window is; the second, or closing, ends the program.
 #include "report_lines.h"
