@@ -2,7 +2,11 @@
 // stop message "Program Error", the end with exit code 0.
 #include "error_report_checks.h"
 #include "failing_program_lines.h"
+#include "files.h"
+#include "processes.h"
+#include "product_windows.h"
 #include "report_limits.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 #include <regex>

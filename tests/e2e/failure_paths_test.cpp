@@ -5,7 +5,11 @@
 #include "failing_program_callbacks.h"
 #include "failing_program_held_box.h"
 #include "failing_program_kinds.h"
+#include "files.h"
+#include "processes.h"
 #include "report_limits.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <gtest/gtest.h>
 

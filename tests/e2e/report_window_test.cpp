@@ -1,9 +1,17 @@
 // The report window as the user meets it, opened from the host's main window: where it is, what
 // it holds, what it does to the main window, how it closes, and the stop message.
-#include "driver.h"
+#include "clipboard.h"
+#include "files.h"
+#include "processes.h"
+#include "product_windows.h"
+#include "remote_memory.h"
 #include "report_lines.h"
 #include "report_window.h"
 #include "report_window_probe.h"
+#include "unix_command.h"
+#include "utf8.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

@@ -11,8 +11,11 @@
 // from STORM_FIRST_SEED, of tests/numbers), run FENNORIA_STORM_PARALLEL at a time;
 // FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and shows all that was seen of it.
 #include "error_report_checks.h"
+#include "files.h"
+#include "processes.h"
 #include "report_limits.h"
 #include "storm_mix.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 

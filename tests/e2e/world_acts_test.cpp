@@ -3,7 +3,12 @@
 // while the report runs. Each is judged at every look, not at first sight.
 #include "error_report_checks.h"
 #include "failing_program_world.h"
+#include "files.h"
+#include "pixels.h"
+#include "processes.h"
 #include "report_limits.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -265,29 +270,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  Sleep(300);
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The screen's pixels within the rectangle, row by row.
-std::vector<std::uint32_t> screenPixels(const RECT& r) {
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, previous);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    const int rows = GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (rows != height)
-        throw std::runtime_error("cannot read the screen");
-    for (std::uint32_t& pixel : pixels)
-        pixel &= 0xFFFFFF;
-    return pixels;
-}
 
 // The report on the thread of a window whose edit box its tooltip subclasses, as the installation
 // report's: the window, scrolled and scrolled back under the stop message, shows what it showed.

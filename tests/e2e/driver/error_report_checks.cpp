@@ -1,4 +1,8 @@
 #include "error_report_checks.h"
+#include "files.h"
+#include "pixels.h"
+#include "processes.h"
+#include "window_lookup.h"
 
 #include "failing_program_lines.h"
 

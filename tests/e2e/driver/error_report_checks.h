@@ -2,7 +2,7 @@
 // program in, its ways of failing with what each must report, and the log as it must read.
 #pragma once
 
-#include "driver.h"
+#include "processes.h"
 #include "report_limits.h"
 
 #include <optional>
