@@ -4,7 +4,7 @@
 #include "error_report_checks.h"
 #include "failing_program_callbacks.h"
 #include "failing_program_held_box.h"
-#include "failing_program_kinds.h"
+#include "failing_program_suspended_watch.h"
 #include "files.h"
 #include "processes.h"
 #include "report_limits.h"
