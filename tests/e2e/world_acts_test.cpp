@@ -52,7 +52,7 @@ TEST_P(BoxAnswer, OnlyItsOkEndsTheProcess) {
     ReportJudge judge = worldJudge(program);
     program.pressButton();
     HWND box = judge.stopMessage();
-    ASSERT_TRUE(box);
+    ASSERT_TRUE(box && judge.held());
     GetParam().act(box);
     judge.expectOnScreenAgain(1s);
     judge.hold(1500ms);
@@ -186,7 +186,7 @@ TEST_P(WindowsUnderTheReport, StayDisabledToTheEnd) {
     ReportJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::threadFailsNow, 0, 0);
     HWND box = judge.stopMessage();
-    ASSERT_TRUE(box);
+    ASSERT_TRUE(box && judge.held());
     GetParam().after(program, box);
     judge.hold(1500ms);
     expectOkEnds(judge, folder, box, "WORLD_THREAD");
@@ -237,7 +237,7 @@ TEST(DrawnUnderTheReport, TheTextWindowStaysAsItWas) {
     ReportJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::failHereNow, 0, 0);
     HWND box = judge.stopMessage();
-    ASSERT_TRUE(box);
+    ASSERT_TRUE(box && judge.held());
     // Out of the window's way, which is no answer.
     SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     judge.hold(500ms);
@@ -270,6 +270,7 @@ TEST(OneBox, AlsoWhileItIsBeingShown) {
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box);
     judge.hold(1500ms);
+    ASSERT_TRUE(judge.held());
     // Its thread runs the box on in place of the box's own loop: a hide is no answer there either.
     ShowWindow(box, SW_HIDE);
     judge.expectOnScreenAgain(1s);

@@ -110,6 +110,10 @@ class ReportJudge {
     void pressOkAndWatchTheEnd(Millis bound = endAfterOk);
     // The same with a click of the real mouse on its OK, the bound counted from the click.
     void clickOkAndWatchTheEnd(Millis bound = endAfterOk);
+    // Whether every rule has held so far: a test acts on the program's windows (a hide, a move,
+    // an enable, each of which waits for the window's thread) only then, since a thread of a
+    // program that broke one may answer nothing.
+    bool held() const { return broken_.empty(); }
 
   private:
     // One look at the process's windows; false once it has ended.
