@@ -1,9 +1,9 @@
-// The report against the world around the program: other programs that hide, minimize, move,
+// The handling against the world around the program: other programs that hide, minimize, move,
 // enable or close its windows, and its own threads that end loops and boxes and make windows,
-// while the report runs. Each is judged by the shared judge (ReportJudge), at every look, not at
-// first sight.
-#include "error_report_checks.h"
+// while the handling runs. Each is judged by the shared judge (FailureJudge), at every look, not
+// at first sight.
 #include "failing_program_world.h"
+#include "failure_checks.h"
 #include "files.h"
 #include "pixels.h"
 #include "processes.h"
@@ -21,13 +21,13 @@ const std::string accessViolation = "Error WIN32/3221225477  Access violation: w
 // The judge of the world tests: every window of the program disabled under the stop message,
 // whether its thread answers or not, since each of the program's threads that has a visible
 // window answers here, if only after a moment.
-ReportJudge worldJudge(const FailingProgram& program) {
-    return ReportJudge(program.process, ReportJudge::Disabled::everyWindow);
+FailureJudge worldJudge(const FailingProgram& program) {
+    return FailureJudge(program.process, FailureJudge::Disabled::everyWindow);
 }
 
 // The OK ends the process at once, with exit code 0 and the one whole entry of the failure whose
 // stop message it was, its first level the one named.
-void expectOkEnds(ReportJudge& judge, const ScratchFolder& folder, HWND box,
+void expectOkEnds(FailureJudge& judge, const ScratchFolder& folder, HWND box,
                   const std::string& failing) {
     const std::string stopText = keptText(GetDlgItem(box, 0xFFFF));
     judge.pressOkAndWatchTheEnd();
@@ -49,7 +49,7 @@ class BoxAnswer : public testing::TestWithParam<Act> {};
 TEST_P(BoxAnswer, OnlyItsOkEndsTheProcess) {
     ScratchFolder folder;
     FailingProgram program("access", folder.windowsPath());
-    ReportJudge judge = worldJudge(program);
+    FailureJudge judge = worldJudge(program);
     program.pressButton();
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box && judge.held());
@@ -103,7 +103,7 @@ class HeldLog {
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
-// A request to end the program, while another thread's report waits for the log.
+// A request to end the program, while another thread's handling waits for the log.
 struct EndRequest {
     const char* name;
     void (*request)(const FailingProgram& program);
@@ -118,9 +118,9 @@ void postQuit(const FailingProgram& program) {
         PostThreadMessageA(GetWindowThreadProcessId(program.window, nullptr), WM_QUIT, 0, 0));
 }
 
-class EndUnderTheReport : public testing::TestWithParam<EndRequest> {};
+class EndUnderTheFailure : public testing::TestWithParam<EndRequest> {};
 
-TEST_P(EndUnderTheReport, WaitsForTheReportsEnd) {
+TEST_P(EndUnderTheFailure, WaitsForTheFailuresEnd) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     HeldLog held(folder);
@@ -128,16 +128,16 @@ TEST_P(EndUnderTheReport, WaitsForTheReportsEnd) {
     Sleep(300);
     GetParam().request(program);
     Sleep(400);
-    ASSERT_TRUE(program.process.running()) << "ended before the report's end";
-    // Due from the log's release on: until then the report waits for what it needs.
-    ReportJudge judge = worldJudge(program);
+    ASSERT_TRUE(program.process.running()) << "ended before the handling's end";
+    // Due from the log's release on: until then the handling waits for what it needs.
+    FailureJudge judge = worldJudge(program);
     held.release();
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box);
     expectOkEnds(judge, folder, box, "WORLD_THREAD");
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, EndUnderTheReport,
+INSTANTIATE_TEST_SUITE_P(Requests, EndUnderTheFailure,
                          testing::Values(EndRequest{"close_request",
                                                     [](const FailingProgram& program) {
                                                         PostMessageA(program.window, WM_CLOSE, 0,
@@ -176,14 +176,14 @@ void showAnOwnBox(const FailingProgram& program) {
     ASSERT_TRUE(waitForWindowKept(program.process, failing::worldOwnBoxTitle));
 }
 
-class WindowsUnderTheReport : public testing::TestWithParam<ComeBack> {};
+class WindowsUnderTheFailure : public testing::TestWithParam<ComeBack> {};
 
-TEST_P(WindowsUnderTheReport, StayDisabledToTheEnd) {
+TEST_P(WindowsUnderTheFailure, StayDisabledToTheEnd) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     if (GetParam().before)
         GetParam().before(program);
-    ReportJudge judge = worldJudge(program);
+    FailureJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::threadFailsNow, 0, 0);
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box && judge.held());
@@ -193,7 +193,7 @@ TEST_P(WindowsUnderTheReport, StayDisabledToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ends, WindowsUnderTheReport,
+    Ends, WindowsUnderTheFailure,
     testing::Values(ComeBack{"modal_loop_ended", openTheTextWindow,
                              [](const FailingProgram& program, HWND) {
                                  postQuit(program);
@@ -226,15 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The report on the thread of a window whose edit box its tooltip subclasses, as the installation
+// A failure on the thread of a window whose edit box its tooltip subclasses, as the installation
 // report's: the window, scrolled and scrolled back under the stop message, shows what it showed.
-TEST(DrawnUnderTheReport, TheTextWindowStaysAsItWas) {
+TEST(DrawnUnderTheFailure, TheTextWindowStaysAsItWas) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     openTheTextWindow(program);
     HWND window = waitForWindow(program.process, failing::textWindowTitle);
     ASSERT_TRUE(window);
-    ReportJudge judge = worldJudge(program);
+    FailureJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::failHereNow, 0, 0);
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box && judge.held());
@@ -265,7 +265,7 @@ TEST(OneBox, AlsoWhileItIsBeingShown) {
     FailingProgram program(failing::worldActs, folder.windowsPath());
     ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::failAsTheNextBoxIsShown, 0, 0,
                                     SMTO_NORMAL, 5000, nullptr));
-    ReportJudge judge = worldJudge(program);
+    FailureJudge judge = worldJudge(program);
     program.pressButton();
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box);
@@ -287,7 +287,7 @@ TEST(ManyThreadsWithWindows, TheStopMessageComesInTime) {
     ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::startThreadsWithWindows, 0, 0,
                                     SMTO_NORMAL, 20000, &started));
     ASSERT_EQ(started, static_cast<DWORD_PTR>(failing::threadsWithWindows));
-    ReportJudge judge = worldJudge(program);
+    FailureJudge judge = worldJudge(program);
     program.pressButton();
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box);
@@ -296,11 +296,11 @@ TEST(ManyThreadsWithWindows, TheStopMessageComesInTime) {
 
 // The main window's thread fails inside its window menu's loop: the box takes the real mouse's
 // click on its OK.
-TEST(MenuUnderTheReport, TheBoxTakesTheClick) {
+TEST(MenuUnderTheFailure, TheBoxTakesTheClick) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == program.window; }));
-    ReportJudge judge = worldJudge(program);
+    FailureJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::failInTheMenu, 0, 0);
     PostMessageA(program.window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
     ASSERT_TRUE(judge.stopMessage());
@@ -308,12 +308,12 @@ TEST(MenuUnderTheReport, TheBoxTakesTheClick) {
     judge.clickOkAndWatchTheEnd(2s);
 }
 
-// The main window's thread is busy for a moment when another thread's report asks it to disable
+// The main window's thread is busy for a moment when another thread's handling asks it to disable
 // its windows: they are disabled before the stop message shows, at the first look.
 TEST(BusyForAMoment, ItsWindowsAreDisabledBeforeTheBoxShows) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
-    ReportJudge judge = worldJudge(program);
+    FailureJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::threadFailsWhileBusy, 0, 0);
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box);
@@ -321,9 +321,9 @@ TEST(BusyForAMoment, ItsWindowsAreDisabledBeforeTheBoxShows) {
 }
 
 // The toolkit gives up for want of a window and warns; another thread fails while the warning is
-// up, and the log is held for a moment; then the user answers the warning: the report still ends
+// up, and the log is held for a moment; then the user answers the warning: the handling still ends
 // the process, with its message and its entry.
-TEST(EndUnderTheReport, TheToolkitsOwnEndWaitsForIt) {
+TEST(EndUnderTheFailure, TheToolkitsOwnEndWaitsForIt) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     HeldLog held(folder);
@@ -334,8 +334,8 @@ TEST(EndUnderTheReport, TheToolkitsOwnEndWaitsForIt) {
     Sleep(300);
     PostMessageA(warning, WM_COMMAND, IDOK, 0);
     Sleep(400);
-    ASSERT_TRUE(program.process.running()) << "ended before the report's end";
-    ReportJudge judge = worldJudge(program);
+    ASSERT_TRUE(program.process.running()) << "ended before the handling's end";
+    FailureJudge judge = worldJudge(program);
     held.release();
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box);

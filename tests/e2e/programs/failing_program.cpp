@@ -1,5 +1,5 @@
 // A program that fails on purpose inside the action of its one button, in the way its command
-// line names, for the tests of the runtime error report. It starts up as the real program does.
+// line names, for the tests of the runtime error handling. It starts up as the real program does.
 #include "call_levels.h"
 #include "dispatch_guard.h"
 #include "error_record.h"
@@ -147,6 +147,7 @@ void MAIN() {
 
 // Below the lines that the tests name (failing_program_lines.h), which it must not move.
 #include "failing_program_answers.h"
+#include "failing_program_handling_failures.h"
 #include "failing_program_held_box.h"
 #include "failing_program_held_locks.h"
 #include "failing_program_kinds.h"
@@ -154,7 +155,6 @@ void MAIN() {
 #include "failing_program_moments.h"
 #include "failing_program_records.h"
 #include "failing_program_refusals.h"
-#include "failing_program_report_path.h"
 #include "failing_program_startup.h"
 #include "failing_program_suspended_watch.h"
 #include "failing_program_world.h"
@@ -167,7 +167,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addMisuses(failures);
     addHandlerAnswers(failures);
     addHeldBoxFailures(failures);
-    addReportPathFailures(failures);
+    addHandlingFailures(failures);
     std::map<std::string, failing::Prepared> preparations;
     failing::addPreparations(preparations);
     failing::addRefusals(preparations);

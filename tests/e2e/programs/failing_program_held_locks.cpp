@@ -16,7 +16,7 @@ void HEAP_LOCKED(std::source_location from) {
     failing::writeToNowhere();
 }
 
-// Another thread takes a lock that the report needs, then tells this one, which fails.
+// Another thread takes a lock that the handling needs, then tells this one, which fails.
 HANDLE lockTaken = nullptr;
 
 void failOnceTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
@@ -31,12 +31,12 @@ void holdTheHeap(HANDLE heap) {
     lockIsTaken();
 }
 
-// A second thread fails while it holds the process heap's lock, after this one began its report,
+// A second thread fails while it holds the process heap's lock, after this one began its handling,
 // which then needs the heap.
 DWORD WINAPI holdTheHeapAndFail(void*) {
     holdTheHeap(GetProcessHeap());
-    constexpr DWORD afterTheReportBegan = 300;
-    Sleep(afterTheReportBegan);
+    constexpr DWORD afterTheHandlingBegan = 300;
+    Sleep(afterTheHandlingBegan);
     failing::writeToNowhere();
     return 0;
 }
@@ -47,8 +47,8 @@ void HEAP_HELD(std::source_location from) {
 }
 
 // A thread that has not failed, and never fails, holds a lock and sleeps: the process heap's or
-// the loader lock, and no failing thread is left to watch the report; or the C runtime's own
-// heap, which malloc and operator new draw on, and the report still needs nothing of it.
+// the loader lock, and no failing thread is left to watch the handling; or the C runtime's own
+// heap, which malloc and operator new draw on, and the handling still needs nothing of it.
 DWORD WINAPI holdTheHeapAndSleep(void*) {
     holdTheHeap(GetProcessHeap());
     Sleep(INFINITE);
@@ -80,7 +80,7 @@ void RUNTIME_HEAP_ASLEEP(std::source_location from) {
 }
 
 // A thread that never entered a level, as a DLL's, a thread pool's or one the system starts for a
-// callback, fails while another keeps the C runtime's heap: the report must not need that heap to
+// callback, fails while another keeps the C runtime's heap: the handling must not need that heap to
 // find that the thread has no levels.
 DWORD WINAPI failWithoutLevels(void*) {
     failing::writeToNowhere();
@@ -94,7 +94,7 @@ void RUNTIME_HEAP_NO_LEVELS(std::source_location from) {
 }
 
 // The stack runs out while a thread that never fails keeps the process heap: the move to the
-// report's spare stack needs that heap, so only the watch is left to end it.
+// failure's spare stack needs that heap, so only the watch is left to end it.
 void OVERFLOW_HEAP_ASLEEP(std::source_location from) {
     Procedure level("OVERFLOW_HEAP_ASLEEP", from);
     waitUntilTheLockIsTaken(holdTheHeapAndSleep);
@@ -121,7 +121,7 @@ DWORD WINAPI keepTheRuntimesHeapBusy(void*) {
         failing::exported<std::intptr_t(__cdecl*)()>("msvcrt.dll", "_get_heap_handle")()));
 }
 
-// The stack runs out while another thread keeps the process heap busy: the report must not wait
+// The stack runs out while another thread keeps the process heap busy: the handling must not wait
 // for the heap's lock on what is left of the stack.
 void OVERFLOW_HEAP_BUSY(std::source_location from) {
     Procedure level("OVERFLOW_HEAP_BUSY", from);

@@ -1,4 +1,4 @@
-// The failing program's failures beside locks that the report needs: the heaps' and the loader's,
+// The failing program's failures beside locks that the handling needs: the heaps' and the loader's,
 // held by the failing thread, by another that fails too, by one that sleeps with it or one that
 // takes and gives it back again and again; also where the stack runs out meanwhile.
 #pragma once
@@ -14,7 +14,7 @@
 void addHeldLockFailures(std::map<std::string, Failure>& failures);
 // Those that need a preparation before the main window's loop runs.
 void addHeldLockPreparations(std::map<std::string, failing::Prepared>& preparations);
-// The blocked report of "heapheld" before the main window, when the report has no watch yet.
+// The blocked handling of "heapheld" before the main window, when the handling has no watch yet.
 inline constexpr char heapHeldBeforeMainWindow[] = "heapheldfirst";
 
 // Starts the thread, which takes a lock and then says so (lockIsTaken); returns once it has.

@@ -12,7 +12,7 @@ using failing::startThread;
 
 HANDLE bothGo = nullptr;
 
-// The second thread holds a level of its own: whichever thread claims the report, its levels
+// The second thread holds a level of its own: whichever thread claims the handling, its levels
 // show which one it was.
 DWORD WINAPI failAlongside(void*) {
     Procedure level("FAIL_ALONGSIDE");
@@ -42,8 +42,8 @@ LRESULT CALLBACK failOnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
 }
 
-void FAIL_IN_REPORT(std::source_location from) {
-    Procedure level("FAIL_IN_REPORT", from);
+void FAIL_IN_HANDLING(std::source_location from) {
+    Procedure level("FAIL_IN_HANDLING", from);
     HWND main = GetActiveWindow();
     toolkitProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(failOnMessage)));
@@ -61,7 +61,7 @@ DWORD WINAPI failAlone(void*) {
 
 // The main window's thread fails just after it answered a message that another thread sent it,
 // as a thread does whose action, run by a click sent from another thread, fails: the worker's
-// report, which asks that thread to disable its windows, must not wait for it again.
+// handling, which asks that thread to disable its windows, must not wait for it again.
 std::atomic<bool> workerFails{false};
 
 LRESULT CALLBACK failAfterAnswering(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -136,7 +136,7 @@ void FAIL_LATER(std::source_location from) {
 void addFailuresAtAwkwardMoments(std::map<std::string, Failure>& failures) {
     failures.insert({
         {"twothreads", TWO_THREADS},
-        {"inreport", FAIL_IN_REPORT},
+        {"inhandling", FAIL_IN_HANDLING},
         {"threadfails", THREAD_FAILS},
         {"answersthenfails", MAIN_FAILS_AFTER_ANSWERING},
         {"hungwindow", HUNG_WINDOW},

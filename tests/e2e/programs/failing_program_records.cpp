@@ -3,8 +3,8 @@
 #include "call_levels.h"
 #include "failing_program_callbacks.h"
 #include "failing_program_held_locks.h"
-#include "report_limits.h"
-#include "report_memory.h"
+#include "failure_limits.h"
+#include "failure_memory.h"
 
 #include <exception>
 #include <stdexcept>
@@ -15,7 +15,7 @@ namespace {
 
 using failing::startThread;
 
-// The report fails before its stop message's text is there: another thread shows a fixed text,
+// The handling fails before its stop message's text is there: another thread shows a fixed text,
 // and fails in turn while that message is up.
 LRESULT CALLBACK failOnAnyPostedMessage(HWND, UINT message, WPARAM, LPARAM) {
     if (message == WM_APP)
@@ -55,12 +55,12 @@ DWORD WINAPI breakTheStopMessage(void*) {
 void LAST_WORDS(std::source_location from) {
     Procedure level("LAST_WORDS", from);
     startThread(breakTheStopMessage);
-    // A level whose name cannot be read: the report fails as it writes the call lines.
+    // A level whose name cannot be read: the handling fails as it writes the call lines.
     Procedure unreadable(std::string_view(failing::unmapped, 8));
     failing::writeToNowhere();
 }
 
-// The report fails before its stop message's text is there, and nothing else fails: the last
+// The handling fails before its stop message's text is there, and nothing else fails: the last
 // words, a fixed text, are shown by another thread.
 void UNREADABLE_LEVEL(std::source_location from) {
     Procedure level("UNREADABLE_LEVEL", from);
@@ -70,7 +70,7 @@ void UNREADABLE_LEVEL(std::source_location from) {
 
 // A C++ exception whose record would not fit in the memory set aside: its text is longer than
 // all of that memory, or it leaves thousands of levels. Another thread takes the C runtime's heap
-// while it unwinds, after the exception is made and before the report begins, and keeps it.
+// while it unwinds, after the exception is made and before the handling begins, and keeps it.
 struct KeepTheRuntimesHeapOnTheWayOut {
     KeepTheRuntimesHeapOnTheWayOut() = default;
     KeepTheRuntimesHeapOnTheWayOut(const KeepTheRuntimesHeapOnTheWayOut&) = delete;
@@ -78,9 +78,9 @@ struct KeepTheRuntimesHeapOnTheWayOut {
     ~KeepTheRuntimesHeapOnTheWayOut() { keepTheRuntimesHeap(); }
 };
 
-std::string textLongerThanTheReportMemory() {
+std::string textLongerThanTheFailureMemory() {
     std::string text;
-    while (text.size() <= toolkit::reportMemorySize)
+    while (text.size() <= toolkit::failureMemorySize)
         text += "long text ";
     return text;
 }
@@ -88,12 +88,12 @@ std::string textLongerThanTheReportMemory() {
 void LONG_MESSAGE(std::source_location from) {
     Procedure level("LONG_MESSAGE", from);
     // Nothing left to free on the way out, while the heap is kept.
-    const std::runtime_error failure(textLongerThanTheReportMemory());
+    const std::runtime_error failure(textLongerThanTheFailureMemory());
     KeepTheRuntimesHeapOnTheWayOut keep;
     throw failure;
 }
 
-// Five times as many levels as a report shows.
+// Five times as many levels as a handling shows.
 constexpr int veryDeep = static_cast<int>(toolkit::shownLevels * 5);
 
 void VERY_DEEP(int depth, std::source_location from = std::source_location::current()) {

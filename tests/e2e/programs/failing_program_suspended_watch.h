@@ -1,5 +1,5 @@
-// The failing program whose report's watch, made at start-up, never runs: the next thread that
-// the process makes is suspended before its routine runs. Then the report fails before its text
+// The failing program whose failure's watch, made at start-up, never runs: the next thread that
+// the process makes is suspended before its routine runs. Then the handling fails before its text
 // ("unreadable"), or, with a failure's name after the mode's ("watchsuspendedheapheld"), fails so.
 #pragma once
 

@@ -38,8 +38,8 @@ constexpr std::array states{
 constexpr std::array ownKinds{FailureKind::accessViolation, FailureKind::threadException,
                               FailureKind::abort, FailureKind::stackOverflow};
 
-// A holder that keeps its lock costs the watch's patience where the report needs that lock: one in
-// eight holders keeps, so that about one storm in eight waits for the watch.
+// A holder that keeps its lock costs the watch's patience where the handling needs that lock: one
+// in eight holders keeps, so that about one storm in eight waits for the watch.
 constexpr unsigned keepsOneIn = 8;
 
 const char* nameOf(FailureKind kind) {
@@ -142,7 +142,7 @@ bool mainThreadFails(const Storm& storm) {
     }
 }
 
-bool keepsALockTheReportNeeds(const Storm& storm) {
+bool keepsALockTheHandlingNeeds(const Storm& storm) {
     return std::ranges::any_of(storm.holders, [](const LockHolder& holder) {
         return holder.keeps && holder.lock != Lock::runtimeHeap;
     });

@@ -1,6 +1,6 @@
 // What a storm of failures is made of, chosen from its seed: the threads that fail at the same
 // moment, each in one of the suite's kinds of failure, the threads beside them that never fail
-// and take a lock that a report may meet, and the state in which the failing threads fail. The
+// and take a lock that a handling may meet, and the state in which the failing threads fail. The
 // storm program and its driver both derive the storm from the seed here, so that the driver knows
 // what it judges.
 #pragma once
@@ -37,7 +37,7 @@ struct LockHolder {
     bool keeps; // takes the lock and keeps it; otherwise takes and releases it, again and again
 };
 
-// What the failing threads have pending or open as they fail, which the report meets in its stop
+// What the failing threads have pending or open as they fail, which the handling meets in its stop
 // message's loop. Where the main thread's state matters, it fails too, in the storm's `ownKind`.
 enum class ThreadState {
     plain,
@@ -64,7 +64,7 @@ struct Storm {
 // to show beside it, and for the heap's lock to be taken under it.
 inline constexpr unsigned stopMessageKeptMs = 500;
 
-// The title of the program's own MSGSTOP box in a storm: the judge tells it from the report's.
+// The title of the program's own MSGSTOP box in a storm: the judge tells it from the failure's.
 inline constexpr char msgstopTitle[] = "Storm";
 
 // Whether the main thread fails too, in the storm's state.
@@ -72,10 +72,10 @@ bool mainThreadFails(const Storm& storm);
 
 Storm stormOf(std::uint32_t seed);
 
-// Whether a thread that never fails keeps a lock that the report itself needs (the process heap,
-// for what the system's calls allocate; the loader lock): then the report may block, and only its
-// watch ends the process. The C runtime's heap is no such lock: the report draws nothing from it.
-bool keepsALockTheReportNeeds(const Storm& storm);
+// Whether a thread that never fails keeps a lock that the handling itself needs (the process heap,
+// for what the system's calls allocate; the loader lock): then the handling may block, and only its
+// watch ends the process. The C runtime's heap is no such lock: the handling draws nothing from it.
+bool keepsALockTheHandlingNeeds(const Storm& storm);
 
 // One line: the seed, then each thread; the storm program's window title.
 std::string describe(const Storm& storm);

@@ -1,4 +1,4 @@
-#include "error_report_checks.h"
+#include "failure_checks.h"
 
 #include "failing_program_lines.h"
 #include "files.h"
@@ -172,14 +172,14 @@ void FailingProgram::pressButton() const {
 // How often a judge looks at the program's windows.
 constexpr Millis lookEvery = 5ms;
 
-ReportJudge::ReportJudge(const Process& process, Disabled disabled)
+FailureJudge::FailureJudge(const Process& process, Disabled disabled)
     : process_(process), disabled_(disabled), begin_(std::chrono::steady_clock::now()) {}
 
-Millis ReportJudge::since() const {
+Millis FailureJudge::since() const {
     return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - begin_);
 }
 
-void ReportJudge::breaks(const std::string& rule) {
+void FailureJudge::breaks(const std::string& rule) {
     if (std::ranges::find(broken_, rule) != broken_.end())
         return;
     broken_.push_back(rule);
@@ -194,7 +194,7 @@ bool onScreen(HWND hwnd) {
 }
 } // namespace
 
-bool ReportJudge::look() {
+bool FailureJudge::look() {
     if (!process_.running()) {
         if (box_ && !okPressed_)
             breaks("an end before the stop message's OK");
@@ -230,7 +230,7 @@ bool ReportJudge::look() {
     return true;
 }
 
-bool ReportJudge::takesInput(HWND hwnd) const {
+bool FailureJudge::takesInput(HWND hwnd) const {
     if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
         return false;
     if (disabled_ == Disabled::everyWindow)
@@ -246,7 +246,7 @@ bool ReportJudge::takesInput(HWND hwnd) const {
     return IsWindowEnabled(hwnd) != FALSE;
 }
 
-HWND ReportJudge::stopMessage() {
+HWND FailureJudge::stopMessage() {
     const Millis giveUp = deadline(watchBound);
     while (!box_ && since() < giveUp && look())
         std::this_thread::sleep_for(lookEvery);
@@ -258,12 +258,12 @@ HWND ReportJudge::stopMessage() {
     return box_;
 }
 
-void ReportJudge::hold(Millis time) {
+void FailureJudge::hold(Millis time) {
     for (const Millis from = since(); since() - from < time && look();)
         std::this_thread::sleep_for(lookEvery);
 }
 
-void ReportJudge::expectOnScreenAgain(Millis within) {
+void FailureJudge::expectOnScreenAgain(Millis within) {
     comingBack_ = true;
     for (const Millis from = since();
          !onScreen(box_) && since() - from < deadline(within) && look();)
@@ -274,15 +274,15 @@ void ReportJudge::expectOnScreenAgain(Millis within) {
                " ms");
 }
 
-void ReportJudge::pressOkAndWatchTheEnd(Millis bound) {
+void FailureJudge::pressOkAndWatchTheEnd(Millis bound) {
     answerAndWatchTheEnd([](HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); }, bound);
 }
 
-void ReportJudge::clickOkAndWatchTheEnd(Millis bound) {
+void FailureJudge::clickOkAndWatchTheEnd(Millis bound) {
     answerAndWatchTheEnd([](HWND box) { clickAt(centreOf(GetDlgItem(box, IDOK))); }, bound);
 }
 
-void ReportJudge::answerAndWatchTheEnd(void (*answer)(HWND box), Millis bound) {
+void FailureJudge::answerAndWatchTheEnd(void (*answer)(HWND box), Millis bound) {
     okPressed_ = true;
     answer(box_);
     const Millis ok = since();
@@ -296,7 +296,7 @@ void ReportJudge::answerAndWatchTheEnd(void (*answer)(HWND box), Millis bound) {
 }
 
 void expectStopMessageAndExit(const FailingProgram& program, const std::string& expected) {
-    ReportJudge judge(program.process);
+    FailureJudge judge(program.process);
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box) << "no stop message";
     EXPECT_EQ(text(box), "Program Error");
@@ -311,7 +311,7 @@ void expectStopMessageAndExit(const FailingProgram& program, const std::string& 
 
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
                                                         const std::string& textStart) {
-    ReportJudge judge(process);
+    FailureJudge judge(process);
     HWND box = judge.stopMessage();
     if (!box)
         return std::nullopt;
@@ -336,9 +336,11 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
     return stopText;
 }
 
-std::optional<std::string> expectOneReport(const Process& process, const ScratchFolder& folder,
-                                           const std::string& message, const std::string& failing,
-                                           const std::string& orAlone) {
+std::optional<std::string> expectOneStopMessageAndEntry(const Process& process,
+                                                        const ScratchFolder& folder,
+                                                        const std::string& message,
+                                                        const std::string& failing,
+                                                        const std::string& orAlone) {
     const auto stopText = expectOnlyStopMessageAndExit(process, message + "\r\n\r\n");
     if (stopText)
         expectTextAndEntry(folder, *stopText, message, failing, orAlone);
