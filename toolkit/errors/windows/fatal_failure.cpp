@@ -19,6 +19,9 @@ StackOverflowHandling stackOverflowHandling = nullptr;
 constexpr char fixedStopText[] = "The program has failed, and the failure could not be reported.";
 // How often a watching thread looks at the handling.
 constexpr DWORD lookEveryMs = 50;
+// How often a thread whose stack ran out looks for a waiting stack given back: far more often,
+// so that its windows are disabled soon after the others'.
+constexpr DWORD waitingStackLookMs = 2;
 
 // Waits for the event, where there is one, for at most the time; else simply that time.
 void pause(HANDLE event, DWORD ms) {
@@ -154,9 +157,8 @@ HWND stopMessageOfThisThread() {
 
 // The bottom of a waiting stack: a failure in the windows' procedures comes to the toolkit's
 // frame, and from there to the wait.
-void waitWithTheWindowsDisabled() {
+void disableTheWindows() {
     guarded([] { disableThisThreadsWindows(); });
-    waitForTheEnd();
 }
 
 // The bottom of the spare stack: a failure of the handling there comes to the toolkit's frame, as
@@ -261,9 +263,13 @@ void handleStackOverflowThenEnd() {
             endAtOnce();
         lastWordsElsewhere();
     }
-    // Another's handling: on a stack of its own, where one is left, this thread disables its
-    // windows, which it will answer no request for, and waits.
-    goOnOnAWaitingStack(waitWithTheWindowsDisabled);
+    // Another's handling: on a waiting stack, this thread disables its windows, which it will
+    // answer no request for; where every one is taken, it waits for one to be given back. Then it
+    // waits for the end on what is left of its own stack.
+    while (onAWaitingStack(disableTheWindows) == WaitingStack::allTaken) {
+        endWhereTheHandlingCannotGoOn();
+        Sleep(waitingStackLookMs);
+    }
     waitForTheEnd();
 }
 
