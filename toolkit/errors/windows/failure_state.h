@@ -1,6 +1,6 @@
 // The state of the one handling of the process, as its threads, its watch and its stop message see
-// it: the failure's rules (fatal_failure.cpp) read it, and the stop message's thread tells it what
-// the message does (stop_message.cpp).
+// it: the stages of the failure's path (failure_path.h) read it, and the stop message's thread
+// tells it what the message does (stop_message.cpp).
 #pragma once
 
 #include <atomic>
@@ -52,5 +52,8 @@ extern constinit FailureState failure;
 void stopMessageIsOnScreen(HWND box);
 void stopMessageBeats();
 void stopMessageIsDismissed();
+
+// This thread has claimed the handling: its windows' actions no longer run.
+bool failureIsHandledOnThisThread();
 
 } // namespace toolkit
