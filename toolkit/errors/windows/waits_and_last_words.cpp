@@ -52,8 +52,6 @@ HWND stopMessageOfThisThread() {
 [[noreturn]] void lastWordsElsewhere() {
     if (failure.watchThread) {
         failure.lastWordsWanted = true;
-        if (failure.wakeTheWatch)
-            SetEvent(failure.wakeTheWatch);
     } else if (!lastWordsOnAThreadOfTheirOwn()) {
         endAtOnce();
     }
@@ -96,8 +94,7 @@ bool lastWordsOnAThreadOfTheirOwn() {
 // A failure inside the handling: the stop message, once it is on screen, stays the failure's only
 // one; before that, another thread shows it (or a fixed text).
 [[noreturn]] void finishElsewhere() {
-    if (failure.dismissed)
-        endAtOnce();
+    endWhereTheHandlingCannotGoOn();
     if (HWND box = stopMessageOfThisThread())
         keepShowing(box);
     // This thread waits from now on, and answers no request to disable its windows: it disables

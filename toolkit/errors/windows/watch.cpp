@@ -50,7 +50,7 @@ DWORD WINAPI watch(void*) {
         if (failure.lastWordsWanted.exchange(false))
             showLastWords();
         unblockTheLog(logCancelled);
-        pause(failure.wakeTheWatch, watchLookEveryMs);
+        Sleep(watchLookEveryMs);
     }
 }
 

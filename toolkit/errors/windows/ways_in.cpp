@@ -204,12 +204,11 @@ void letCallbackFailuresThrough() {
 }
 
 // Once, at start-up: what every handling needs at hand, made while memory, stacks and threads can
-// be had: the memory it allocates from, the events that wake the watch, the stacks that a thread
+// be had: the memory it allocates from, the watch's events, the stacks that a thread
 // whose stack ran out goes on on, the stop message's request, and the watch.
 void prepareFailureHandling() {
     toolkit::setAsideFailureMemory();
     toolkit::failure.begun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    toolkit::failure.wakeTheWatch = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     toolkit::failure.watchRuns = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     toolkit::setAsideSpareStack();
     toolkit::prepareStopMessage();
