@@ -94,7 +94,6 @@ bool lastWordsOnAThreadOfTheirOwn() {
 // A failure inside the handling: the stop message, once it is on screen, stays the failure's only
 // one; before that, another thread shows it (or a fixed text).
 [[noreturn]] void finishElsewhere() {
-    endWhereTheHandlingCannotGoOn();
     if (HWND box = stopMessageOfThisThread())
         keepShowing(box);
     // This thread waits from now on, and answers no request to disable its windows: it disables
