@@ -18,6 +18,12 @@ namespace {
 
 const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
 
+// How long after a failure, whose handling waits for a held log, the world acts; how long an end
+// it asks for is given before the program must still run; how long the judge then watches.
+constexpr DWORD actAfterMs = 300;
+constexpr DWORD endGivenMs = 400;
+constexpr Millis watchedAfterTheAct = 1500ms;
+
 // The judge of the world tests: every window of the program disabled under the stop message,
 // whether its thread answers or not, since each of the program's threads that has a visible
 // window answers here, if only after a moment.
@@ -55,7 +61,7 @@ TEST_P(BoxAnswer, OnlyItsOkEndsTheProcess) {
     ASSERT_TRUE(box && judge.held());
     GetParam().act(box);
     judge.expectOnScreenAgain(1s);
-    judge.hold(1500ms);
+    judge.hold(watchedAfterTheAct);
     expectOkEnds(judge, folder, box, "ACCESS_VIOLATION");
 }
 
@@ -125,9 +131,9 @@ TEST_P(EndUnderTheFailure, WaitsForTheFailuresEnd) {
     FailingProgram program(failing::worldActs, folder.windowsPath());
     HeldLog held(folder);
     PostMessageA(program.window, failing::threadFailsNow, 0, 0);
-    Sleep(300);
+    Sleep(actAfterMs);
     GetParam().request(program);
-    Sleep(400);
+    Sleep(endGivenMs);
     ASSERT_TRUE(program.process.running()) << "ended before the handling's end";
     // Due from the log's release on: until then the handling waits for what it needs.
     FailureJudge judge = worldJudge(program);
@@ -188,7 +194,7 @@ TEST_P(WindowsUnderTheFailure, StayDisabledToTheEnd) {
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box && judge.held());
     GetParam().after(program, box);
-    judge.hold(1500ms);
+    judge.hold(watchedAfterTheAct);
     expectOkEnds(judge, folder, box, "WORLD_THREAD");
 }
 
@@ -217,12 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ComeBack{"toolkit_gives_up_later", nullptr,
                              [](const FailingProgram& program, HWND) {
                                  PostMessageA(program.window, failing::toolkitGivesUp, 0, 0);
-                                 Sleep(300);
+                                 Sleep(actAfterMs);
                              }},
                     ComeBack{"own_box_made_later", nullptr,
                              [](const FailingProgram& program, HWND) {
                                  PostMessageA(program.window, failing::ownBoxNow, 0, 0);
-                                 Sleep(300);
+                                 Sleep(actAfterMs);
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -269,7 +275,7 @@ TEST(OneBox, AlsoWhileItIsBeingShown) {
     program.pressButton();
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box);
-    judge.hold(1500ms);
+    judge.hold(watchedAfterTheAct);
     ASSERT_TRUE(judge.held());
     // Its thread runs the box on in place of the box's own loop: a hide is no answer there either.
     ShowWindow(box, SW_HIDE);
@@ -331,9 +337,9 @@ TEST(EndUnderTheFailure, TheToolkitsOwnEndWaitsForIt) {
     HWND warning = waitForWindowKept(program.process, "Error!");
     ASSERT_TRUE(warning) << "no warning";
     PostMessageA(program.window, failing::threadFailsNow, 0, 0);
-    Sleep(300);
+    Sleep(actAfterMs);
     PostMessageA(warning, WM_COMMAND, IDOK, 0);
-    Sleep(400);
+    Sleep(endGivenMs);
     ASSERT_TRUE(program.process.running()) << "ended before the handling's end";
     FailureJudge judge = worldJudge(program);
     held.release();
