@@ -93,12 +93,12 @@ class ReportJudge {
     HWND stopMessage();
     // Presses the stop message's OK and watches the end, which must come within the bound.
     void pressOkAndWatchTheEnd(Millis bound = endAfterOk);
+    // Whether a visible window of the program takes input now: enabled, and its thread answers.
+    static bool takesInput(HWND hwnd);
 
   private:
     // One look at the process's windows; false once it has ended.
     bool look();
-    // Whether a visible window of the program takes input now: enabled, and its thread answers.
-    static bool takesInput(HWND hwnd);
     Millis since() const;
     void breaks(const std::string& rule);
 
