@@ -43,6 +43,8 @@ constexpr std::array worldActs{WorldAct::none, WorldAct::hidesTheBox, WorldAct::
                                WorldAct::closeRequest, WorldAct::quit};
 // The world acts within the time the judge keeps the box up, or a little past it.
 constexpr unsigned worldSteps = 60, worldStepMs = 10;
+// Half the storms find the log free.
+constexpr std::array logHolds{0u, 0u, longestLogHoldMs / 2, longestLogHoldMs};
 
 // A holder that keeps its lock costs the watch's patience where the report needs that lock: one in
 // eight holders keeps, so that about one storm in eight waits for the watch.
@@ -149,7 +151,8 @@ Storm stormOf(std::uint32_t seed) {
                 .ownKind = FailureKind::accessViolation,
                 .owners = {},
                 .world = WorldAct::none,
-                .worldAfterMs = 0};
+                .worldAfterMs = 0,
+                .logHeldMs = 0};
     const unsigned failing = 2 + numbers.below(15);
     for (unsigned i = 0; i < failing; ++i)
         storm.failing.push_back({.kind = kinds[numbers.below(kinds.size())],
@@ -186,6 +189,17 @@ Storm stormOf(std::uint32_t seed) {
             {.visible = !numbers.oneIn(3), .pumping = pumpings[numbers.below(pumpings.size())]});
     storm.world = worldActs[numbers.below(worldActs.size())];
     storm.worldAfterMs = numbers.below(worldSteps) * worldStepMs;
+    // A close request or a quit tests the report only where the main window's thread runs its
+    // loop meanwhile: in half of those storms it neither fails nor is sent a failure.
+    if ((storm.world == WorldAct::closeRequest || storm.world == WorldAct::quit) &&
+        numbers.oneIn(2)) {
+        if (mainThreadFails(storm) || storm.state == ThreadState::msgstopUp)
+            storm.state = ThreadState::plain;
+        for (FailingThread& thread : storm.failing)
+            if (thread.kind == FailureKind::sentToWindow)
+                thread.kind = FailureKind::accessViolation;
+    }
+    storm.logHeldMs = logHolds[numbers.below(logHolds.size())];
     return storm;
 }
 
@@ -225,6 +239,8 @@ std::string describe(const Storm& storm) {
     line += std::string(" | world:") + nameOf(storm.world);
     if (storm.world != WorldAct::none)
         line += "@" + std::to_string(storm.worldAfterMs);
+    if (storm.logHeldMs)
+        line += " loghelduntil@" + std::to_string(storm.logHeldMs);
     return line;
 }
 

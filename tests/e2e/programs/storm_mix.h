@@ -86,7 +86,15 @@ struct Storm {
     std::vector<WindowOwner> owners; // 0 to 4
     WorldAct world;
     unsigned worldAfterMs;
+    // Another program holds the log, locked as a writer does, from before the storm for so long
+    // after it: 0, or a moment within the log's patience, in which the reporting thread waits
+    // for the log while the main window's thread, not yet asked to disable its windows, takes a
+    // close request or a quit.
+    unsigned logHeldMs;
 };
+
+// The longest hold of the log: the report still writes its entry.
+inline constexpr unsigned longestLogHoldMs = 700;
 
 // How long a slowly pumping thread sleeps between its looks at its queue: longer than the
 // judge's wait for an answer, shorter than the report's wait for the other threads.
