@@ -54,7 +54,7 @@ clean:
 SEED ?=
 SEEDS ?= $(if $(SEED),1,$(STORMS))
 FIRST ?= $(STORM_FIRST_SEED)
-STORM_TEST = --gtest_filter=Storms.EveryStormKeepsTheRulesOfTheOneReport
+STORM_TEST = --gtest_filter=Storms.EveryStormKeepsTheRulesOfTheFailurePath
 storm: win32-tests win64
 	scripts/wine/wine-env build/wine-storm sh -c '\
 	  export FENNORIA_STORM_SEEDS=$(SEEDS) FENNORIA_STORM_FIRST=$(FIRST) $(if $(SEED),FENNORIA_STORM_SEED=$(SEED)); \

@@ -15,7 +15,7 @@ add_subdirectory(toolkit/registry/windows)
 add_subdirectory(toolkit/startup/windows)
 # The whole toolkit, as the program and the test programs use it.
 add_library(toolkit INTERFACE)
-target_link_libraries(toolkit INTERFACE startup gui treg32 error_report)
+target_link_libraries(toolkit INTERFACE startup gui treg32 failure_handling)
 
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   set(MANIFEST_ARCH amd64)

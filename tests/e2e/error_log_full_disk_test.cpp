@@ -2,7 +2,7 @@
 // (run-on-a-small-disk.sh, FENNORIA_SMALL_DISK), filled by the test up to the room each case
 // leaves. Whatever the room, the stop message shows and the process ends with exit code 0; the
 // log holds whole entries only, and the bytes it held before are never touched.
-#include "error_report_checks.h"
+#include "failure_checks.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 // disk is what the last page of each file has spare.
 constexpr std::size_t page = 4096;
 
-// An entry as the report writes it, with a date and a time.
+// An entry as the handling writes it, with a date and a time.
 std::string dated(const std::string& maskedEntry) {
     std::string entry = maskedEntry;
     entry.replace(entry.find("<date>"), 6, "01/02/27");
@@ -23,7 +23,7 @@ std::string dated(const std::string& maskedEntry) {
     return entry;
 }
 
-// The report's entry in these cases, as written.
+// The failure's entry in these cases, as written.
 const FailureCase failure = accessViolationCase();
 const std::size_t entrySize = dated(failure.entry()).size();
 

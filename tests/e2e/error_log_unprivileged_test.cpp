@@ -1,6 +1,6 @@
 // The error log where the user may not write: run as an unprivileged user, since Wine running as
 // root ignores the read-only attribute and folder permissions.
-#include "error_report_checks.h"
+#include "failure_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(UnprivilegedErrorLog, UnwritableFolderGetsNoLog) {
     EXPECT_EQ(unixCommand("chmod 755 " + folder.unixPath()), 0);
 }
 
-// Another program holds the log, or the user may not write it: the report goes on without the
+// Another program holds the log, or the user may not write it: the handling goes on without the
 // log, at once, while the holder still holds it, and the file keeps its bytes.
 enum class Hold { locked, unshared, readOnly, unwritableFolder };
 

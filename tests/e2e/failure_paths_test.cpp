@@ -1,11 +1,11 @@
-// The runtime error report where a failure meets the system's own machinery: the ways a message
-// reaches the program, exceptions that others raise and handle, the process's end, reports that
+// The runtime error handling where a failure meets the system's own machinery: the ways a message
+// reaches the program, exceptions that others raise and handle, the process's end, handlings that
 // cannot be completed, and the stop message's hold on the program's windows.
-#include "error_report_checks.h"
 #include "failing_program_callbacks.h"
 #include "failing_program_held_box.h"
 #include "failing_program_kinds.h"
-#include "report_limits.h"
+#include "failure_checks.h"
+#include "failure_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +33,13 @@ void PrintTo(const WayIn& way, std::ostream* os) {
 
 class WaysIn : public testing::TestWithParam<WayIn> {};
 
-TEST_P(WaysIn, FailureInTheHandlingIsReported) {
+TEST_P(WaysIn, FailureInTheHandlingIsLoggedAndShown) {
     ScratchFolder folder;
     ForeignWindow foreign;
     FailingProgram program("waysin", folder.windowsPath());
     ASSERT_TRUE(program.button);
     GetParam().deliver(program, foreign);
-    expectOneReport(program.process, folder, accessViolation, "ACCESS_VIOLATION");
+    expectOneStopMessageAndEntry(program.process, folder, accessViolation, "ACCESS_VIOLATION");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A hook of the program's thread raises and handles an access violation and an MSVC C++
 // exception at every window's creation, activation and focus: the program works on, and its
-// report is its own, owned by its main window.
+// handling is its own, owned by its main window.
 TEST(OthersExceptions, HandledByOthersAreNoFailure) {
     ScratchFolder folder;
     FailingProgram program("hooked", folder.windowsPath());
@@ -120,7 +120,7 @@ void okEndsWithin(const FailingProgram& program, const ScratchFolder& folder, Mi
 // waits: the end after OK runs none of them, the normal end runs each.
 class TheEnd : public testing::TestWithParam<const char*> {};
 
-TEST_P(TheEnd, AfterTheReportNothingRunsOnceOkIsPressed) {
+TEST_P(TheEnd, AfterTheFailureNothingRunsOnceOkIsPressed) {
     ScratchFolder folder;
     FailingProgram program(GetParam(), folder.windowsPath());
     program.pressButton();
@@ -151,11 +151,11 @@ TEST(AfterOk, AFailureEndsAtOnce) {
     okEndsWithin(program, folder, 2s);
 }
 
-// A report that cannot be completed: no stop message, but the end within the watch's bound, and
+// A handling that cannot be completed: no stop message, but the end within the watch's bound, and
 // no part of an entry in the log.
-class BlockedReports : public testing::TestWithParam<const char*> {};
+class BlockedHandling : public testing::TestWithParam<const char*> {};
 
-TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
+TEST_P(BlockedHandling, EndWithExitCodeZeroWithoutPartialEntry) {
     ScratchFolder folder;
     FailingProgram program(GetParam(), folder.windowsPath());
     // A click once the program is up; one before it was idle: ClickedBeforeTheFirstIdle….
@@ -164,39 +164,39 @@ TEST_P(BlockedReports, EndWithExitCodeZeroWithoutPartialEntry) {
     expectEndWithoutPartialEntry(program, folder);
 }
 
-// A second thread fails holding the heap's lock while the first reports; the report fails
+// A second thread fails holding the heap's lock while the first is handled; the handling fails
 // before its text is there, and the thread that shows the fixed text fails in turn; a thread that
-// never fails holds the heap's lock, or the loader lock, and sleeps, so that only the report's
-// watch is left to end it, also where the stack ran out before the report was claimed; the stop
-// message's box can never be made, and is tried again until the watch ends the report; the
+// never fails holds the heap's lock, or the loader lock, and sleeps, so that only the failure's
+// watch is left to end it, also where the stack ran out before the handling was claimed; the stop
+// message's box can never be made, and is tried again until the watch ends the handling; the
 // second thread fails holding the heap's lock where the watch never ran, so that only that
-// thread's own look at the report ends it.
-INSTANTIATE_TEST_SUITE_P(Reports, BlockedReports,
+// thread's own look at the handling ends it.
+INSTANTIATE_TEST_SUITE_P(Blocked, BlockedHandling,
                          testing::Values("heapheld", "lastwords", "heapasleep", "loaderasleep",
                                          "overflowheapasleep", "boxrefused",
                                          "watchsuspendedheapheld"),
                          [](const auto& info) { return std::string(info.param); });
 
 // Before the main window: the watch, made at start-up, and the second failing thread's own wait
-// for the end both bound the blocked report.
-TEST(BlockedReports, BeforeTheMainWindowABlockedReportEnds) {
+// for the end both bound the blocked handling.
+TEST(BlockedHandling, BeforeTheMainWindowABlockedHandlingEnds) {
     ScratchFolder folder;
     FailingProgram program("heapheldfirst", folder.windowsPath(), false);
     expectEndWithoutPartialEntry(program, folder);
 }
 
 // A click that comes before the program was ever idle, as an automation tool's can: the watch is
-// there all the same, and ends the report that a sleeping thread's heap lock blocks.
-TEST(BlockedReports, ClickedBeforeTheFirstIdleTheWatchEndsIt) {
+// there all the same, and ends the handling that a sleeping thread's heap lock blocks.
+TEST(BlockedHandling, ClickedBeforeTheFirstIdleTheWatchEndsIt) {
     ScratchFolder folder;
     FailingProgram program("heapasleepclickedfirst", folder.windowsPath(), false);
     expectEndWithoutPartialEntry(program, folder);
 }
 
-// The watch's thread was made but never ran: the report that fails before its stop message's
+// The watch's thread was made but never ran: the handling that fails before its stop message's
 // text is there shows the last words on a thread of its own, not through the absent watch. The
 // program makes sure that the thread it suspended is the watch, and names it.
-TEST(BlockedReports, AWatchThatNeverRanIsNotAskedForTheLastWords) {
+TEST(BlockedHandling, AWatchThatNeverRanIsNotAskedForTheLastWords) {
     ScratchFolder folder;
     FailingProgram program(watchSuspended, folder.windowsPath());
     ASSERT_EQ(WaitForInputIdle(program.process.handle(), 10000), 0u);
@@ -211,7 +211,7 @@ TEST(BlockedReports, AWatchThatNeverRanIsNotAskedForTheLastWords) {
     const auto stopText = expectOnlyStopMessageAndExit(
         program.process, "The program has failed, and the failure could not be reported.");
     EXPECT_TRUE(stopText);
-    EXPECT_FALSE(readFile(folder.log())) << "an entry of a report that failed before its text";
+    EXPECT_FALSE(readFile(folder.log())) << "an entry of a handling that failed before its text";
 }
 
 // Has the program's main window drawn again, as another window that moves away from it would.
@@ -222,14 +222,14 @@ void redrawTheMainWindow(const FailingProgram& program) {
 // A stop message on screen stays however long its user takes: left up a second past the watch's
 // patience, more than the watch needs to look again and end a process it counts as blocked. The
 // main window, which draws itself with a routine of its own, is to be drawn again meanwhile.
-TEST(BlockedReports, StopMessageOnScreenStaysPastTheWatch) {
+TEST(BlockedHandling, StopMessageOnScreenStaysPastTheWatch) {
     ScratchFolder folder;
     FailingProgram program("paintrecurses", folder.windowsPath());
     program.pressButton();
     ASSERT_TRUE(waitForWindowOfClass(program.process, "#32770"));
     redrawTheMainWindow(program);
-    Sleep(toolkit::reportPatienceMs + 1000);
-    expectOneReport(program.process, folder, accessViolation, "PAINT_RECURSES");
+    Sleep(toolkit::stopMessagePatienceMs + 1000);
+    expectOneStopMessageAndEntry(program.process, folder, accessViolation, "PAINT_RECURSES");
 }
 
 // While the stop message is up, the program's windows take no input and run no action, whoever
@@ -328,7 +328,7 @@ TEST_P(HeldStopMessage, StaysUntilItsOk) {
     program.pressButton();
     if (GetParam().meanwhile)
         GetParam().meanwhile(program);
-    expectOneReport(program.process, folder, GetParam().message, GetParam().failing);
+    expectOneStopMessageAndEntry(program.process, folder, GetParam().message, GetParam().failing);
 }
 
 const std::string stackOverflow = "Error WIN32/3221225725  Stack overflow";
@@ -372,12 +372,12 @@ HWND programError(const FailingProgram& program) {
     return waitForWindowKept(program.process, "Program Error");
 }
 
-// The report's write to the log blocks, as on a share that went away: cancelled by the watch, or,
+// The failure's write to the log blocks, as on a share that went away: cancelled by the watch, or,
 // where it cannot be, left while a thread of its own shows the stop message. Either way the
 // message comes within its due time and the OK ends the process; the log keeps its bytes.
 struct BlockedWrite {
     const char* mode;
-    bool cancelled; // the report shows its own message, owned by the program's window
+    bool cancelled; // the handling shows its own message, owned by the program's window
 };
 
 void PrintTo(const BlockedWrite& blocked, std::ostream* os) {
@@ -391,7 +391,7 @@ TEST_P(BlockedLogs, HoldNeitherTheMessageNorTheEnd) {
     writeFile(folder.log(), logHeader());
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
-    ReportJudge judge(program.process);
+    FailureJudge judge(program.process);
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box);
     EXPECT_EQ(GetWindow(box, GW_OWNER), GetParam().cancelled ? program.window : nullptr);
@@ -405,11 +405,11 @@ INSTANTIATE_TEST_SUITE_P(Logs, BlockedLogs,
                                          BlockedWrite{"logblocksforgood", false}),
                          [](const auto& info) { return std::string(info.param.mode); });
 
-// The program's own message box is up when the report begins: the report shows its own stop
+// The program's own message box is up when the handling begins: the handling shows its own stop
 // message, never that box in its place, and the box takes no input under it.
-TEST(OwnMessageBox, AReportThatFailsShowsTheLastWordsNotTheOwnBox) {
+TEST(OwnMessageBox, AFailingHandlingShowsTheLastWordsNotTheOwnBox) {
     ScratchFolder folder;
-    FailingProgram program("ownboxthenreportfails", folder.windowsPath());
+    FailingProgram program("ownboxthenhandlingfails", folder.windowsPath());
     program.pressButton();
     HWND box = programError(program);
     ASSERT_TRUE(box) << "no stop message";
@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once the stop message is up a thread that never fails takes the process heap's lock, and the
-// box's thread waits for it as the box is hidden by its OK, before the report sees it hidden: the
+// box's thread waits for it as the box is hidden by its OK, before the handling sees it hidden: the
 // OK still ends the process, within the watch's bound.
 TEST(TheWatch, BoundsTheEndAfterOk) {
     ScratchFolder folder;
@@ -485,7 +485,7 @@ TEST(TheWatch, BoundsTheEndAfterOk) {
     EXPECT_EQ(program.process.waitExit(watchBound), 0u);
 }
 
-// The report has seen its box hidden by the OK; then a thread that never fails takes the process
+// The handling has seen its box hidden by the OK; then a thread that never fails takes the process
 // heap's lock, and the box's thread waits for it: the end comes at once all the same.
 TEST(TheWatch, EndsAtOnceOnOkWhateverTheBoxsThreadWaitsFor) {
     ScratchFolder folder;
@@ -497,7 +497,7 @@ TEST(TheWatch, EndsAtOnceOnOkWhateverTheBoxsThreadWaitsFor) {
     EXPECT_EQ(program.process.waitExit(endAfterOk), 0u);
 }
 
-// The reporting thread's stack runs out under its box, once another thread's stack ran out and
+// The handling thread's stack runs out under its box, once another thread's stack ran out and
 // took the stack set aside for that: no stack is left to run the box on, and the process ends at
 // once, with exit code 0 and the entry whole, the box the only one ever seen.
 TEST(SpareStackTaken, AnOverflowUnderTheBoxEndsAtOnce) {

@@ -1,17 +1,17 @@
 // Storms of failures (storm_program.cpp, storm_mix.h), each judged from outside by the rules of
-// the one report of a process (docs/failure-path.md): one stop message "Program Error" within
-// the time it is due (report_limits.h), which stays until its OK, and never a second; every other
+// the one handling of a process (docs/failure-path.md): one stop message "Program Error" within
+// the time it is due (failure_limits.h), which stays until its OK, and never a second; every other
 // window of the program disabled under it until the OK, MSGSTOP's box included; one whole entry,
 // the stop message's; exit code 0 and no hang; the end within endAfterOk of the OK, within the
-// watch's bound where a lock is kept. Where a thread that never fails keeps a lock that the report
-// needs, the report may block and the watch end it: there the message may not come and the entry
-// may be absent or the header alone, but a message that comes still keeps its rules, and the end
-// comes within the watch's bound of the storm.
-// FENNORIA_STORM_SEEDS storms from seed FENNORIA_STORM_FIRST on (by default STORM_SEEDS_IN_TEST
-// from STORM_FIRST_SEED, of tests/numbers), run FENNORIA_STORM_PARALLEL at a time;
-// FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and shows all that was seen of it.
-#include "error_report_checks.h"
-#include "report_limits.h"
+// watch's bound where a lock is kept. Where a thread that never fails keeps a lock that the
+// handling needs, the handling may block and the watch end it: there the message may not come and
+// the entry may be absent or the header alone, but a message that comes still keeps its rules, and
+// the end comes within the watch's bound of the storm. FENNORIA_STORM_SEEDS storms from seed
+// FENNORIA_STORM_FIRST on (by default STORM_SEEDS_IN_TEST from STORM_FIRST_SEED, of tests/numbers),
+// run FENNORIA_STORM_PARALLEL at a time; FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and
+// shows all that was seen of it.
+#include "failure_checks.h"
+#include "failure_limits.h"
 #include "storm_mix.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ enum Rule {
 };
 
 constexpr Millis messageTime{toolkit::stopMessageDueMs};
-// After the OK where nothing that the report needs is kept; after the OK, or from the storm on
+// After the OK where nothing that the handling needs is kept; after the OK, or from the storm on
 // where no stop message shows, where something is.
 constexpr Millis endTime = endAfterOk;
 constexpr Millis endTimeWhereKept = watchBound;
@@ -164,9 +164,9 @@ class TheWorld {
     TheWorld& operator=(const TheWorld&) = delete;
 
     // At each look: acts once its time has come, after the box was first seen for the box's acts,
-    // after the first sign of a report for the ends: a window of a storm's thread disabled (each
-    // thread disables its own once it has failed; those that run a loop are asked to), or the
-    // box. There is none before a failure has claimed the report.
+    // after the first sign of the handling for the ends: a window of a storm's thread disabled
+    // (each thread disables its own once it has failed; those that run a loop are asked to), or the
+    // box. There is none before a failure has claimed the handling.
     void look(const std::vector<HWND>& windows, HWND box) {
         if (act_ == storm::WorldAct::none || actor_.joinable())
             return;
@@ -243,7 +243,7 @@ class TheWorld {
 };
 
 // The log holds its header and one whole entry, that of the stop message read; where a lock
-// that the report needs is kept, it may also be absent, empty or the header alone (the process
+// that the handling needs is kept, it may also be absent, empty or the header alone (the process
 // ended before its entry). A stop text without call lines is its message alone, on its first line.
 void judgeTheLog(const ScratchFolder& folder, const std::string& stopText, bool entryNeeded,
                  Outcome& outcome) {
@@ -280,7 +280,7 @@ Outcome runStorm(std::uint32_t seed) {
     ScratchFolder folder;
     Process program(buildDir() + "\\storm_program.exe", folder.windowsPath(), std::to_string(seed));
     HWND window = waitForWindow(program, storm::describe(storm), 30s);
-    // Pressed once the program is idle, when its report has its watch.
+    // Pressed once the program is idle, when its handling has its watch.
     if (!window ||
         WaitForInputIdle(program.handle(), static_cast<DWORD>(deadline(10s).count())) != 0) {
         outcome.notRun = window ? "never idle" : "no window titled " + storm::describe(storm);
@@ -321,7 +321,7 @@ Outcome runStorm(std::uint32_t seed) {
         while (!stop.stop_requested() && !broken(windowsDisabled)) {
             if (HWND box = boxUp)
                 for (HWND hwnd : topLevelWindows(program.pid()))
-                    if (hwnd != box && ReportJudge::takesInput(hwnd) && boxUp == box) {
+                    if (hwnd != box && FailureJudge::takesInput(hwnd) && boxUp == box) {
                         breaks(windowsDisabled, className(hwnd) + " \"" + keptText(hwnd) +
                                                     "\" enabled " + ms(since()) +
                                                     " after the storm");
@@ -392,7 +392,7 @@ Outcome runStorm(std::uint32_t seed) {
         if (!GetExitCodeProcess(program.handle(), &code) || code != 0)
             breaks(exitCodeZero, "exit code " + std::to_string(code));
     }
-    const bool mayBlock = storm::keepsALockTheReportNeeds(storm);
+    const bool mayBlock = storm::keepsALockTheHandlingNeeds(storm);
     if (outcome.messageAt ? *outcome.messageAt > deadline(messageTime) : !mayBlock)
         breaks(messageInTime,
                outcome.messageAt ? "shown after " + ms(*outcome.messageAt) : "no stop message");
@@ -496,7 +496,7 @@ void expectEveryRuleKept(const std::vector<std::uint32_t>& seeds, bool replay) {
     EXPECT_EQ(brokenStorms, 0) << "storms that broke a rule";
 }
 
-TEST(Storms, EveryStormKeepsTheRulesOfTheOneReport) {
+TEST(Storms, EveryStormKeepsTheRulesOfTheFailurePath) {
     const int count = std::max(1, setting("FENNORIA_STORM_SEEDS", STORM_SEEDS_IN_TEST));
     const char* replayed = std::getenv("FENNORIA_STORM_SEED");
     const int first =
@@ -514,7 +514,7 @@ bool allOf(const storm::Storm& storm, storm::FailureKind kind) {
 
 // Eight threads abort at once, and nothing else fails: the C runtime's signal table, which gives
 // SIGABRT its default handling back before it calls the handler, must not see the others.
-TEST(Storms, ThreadsThatAbortAtOnceAllReachTheOneReport) {
+TEST(Storms, ThreadsThatAbortAtOnceAllReachTheOneStopMessage) {
     constexpr std::uint32_t eightAborts = 1727019416;
     const storm::Storm storm = storm::stormOf(eightAborts);
     ASSERT_EQ(storm.failing.size(), 8u) << storm::describe(storm);
@@ -529,7 +529,7 @@ TEST(Storms, ThreadsThatAbortAtOnceAllReachTheOneReport) {
 // Two threads' stacks run out at once, one of them without levels, while the process heap and
 // the C runtime's heap are taken and given back again and again: the move to the spare stack may
 // wait for neither heap with what is left of the stack.
-TEST(Storms, StacksThatRunOutBesideBusyHeapsAreReported) {
+TEST(Storms, StacksThatRunOutBesideBusyHeapsAreHandled) {
     constexpr std::uint32_t twoOverflowsBesideBusyHeaps = 342;
     const storm::Storm storm = storm::stormOf(twoOverflowsBesideBusyHeaps);
     ASSERT_EQ(storm.failing.size(), 2u) << storm::describe(storm);

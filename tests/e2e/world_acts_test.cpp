@@ -1,9 +1,9 @@
-// The report against the world around the program: other programs that hide, minimize, move,
+// The handling against the world around the program: other programs that hide, minimize, move,
 // enable or close its windows, and its own threads that end loops and boxes and make windows,
-// while the report runs. Each is judged at every look, not at first sight.
-#include "error_report_checks.h"
+// while the handling runs. Each is judged at every look, not at first sight.
 #include "failing_program_world.h"
-#include "report_limits.h"
+#include "failure_checks.h"
+#include "failure_limits.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ class HeldLog {
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
-// A request to end the program, while another thread's report waits for the log.
+// A request to end the program, while another thread's handling waits for the log.
 struct EndRequest {
     const char* name;
     void (*request)(const FailingProgram& program);
@@ -158,9 +158,9 @@ void postQuit(const FailingProgram& program) {
         PostThreadMessageA(GetWindowThreadProcessId(program.window, nullptr), WM_QUIT, 0, 0));
 }
 
-class EndUnderTheReport : public testing::TestWithParam<EndRequest> {};
+class EndUnderTheFailure : public testing::TestWithParam<EndRequest> {};
 
-TEST_P(EndUnderTheReport, WaitsForTheReportsEnd) {
+TEST_P(EndUnderTheFailure, WaitsForTheFailuresEnd) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     HeldLog held(folder);
@@ -168,7 +168,7 @@ TEST_P(EndUnderTheReport, WaitsForTheReportsEnd) {
     Sleep(300);
     GetParam().request(program);
     Sleep(400);
-    ASSERT_TRUE(program.process.running()) << "ended before the report's end";
+    ASSERT_TRUE(program.process.running()) << "ended before the handling's end";
     held.release();
     HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
     ASSERT_TRUE(box) << "no stop message";
@@ -176,7 +176,7 @@ TEST_P(EndUnderTheReport, WaitsForTheReportsEnd) {
     expectOkEnds(program, folder, box, "WORLD_THREAD");
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, EndUnderTheReport,
+INSTANTIATE_TEST_SUITE_P(Requests, EndUnderTheFailure,
                          testing::Values(EndRequest{"close_request",
                                                     [](const FailingProgram& program) {
                                                         PostMessageA(program.window, WM_CLOSE, 0,
@@ -215,9 +215,9 @@ void showAnOwnBox(const FailingProgram& program) {
     ASSERT_TRUE(waitForWindowKept(program.process, failing::worldOwnBoxTitle));
 }
 
-class WindowsUnderTheReport : public testing::TestWithParam<ComeBack> {};
+class WindowsUnderTheFailure : public testing::TestWithParam<ComeBack> {};
 
-TEST_P(WindowsUnderTheReport, StayDisabledToTheEnd) {
+TEST_P(WindowsUnderTheFailure, StayDisabledToTheEnd) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     if (GetParam().before)
@@ -233,7 +233,7 @@ TEST_P(WindowsUnderTheReport, StayDisabledToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ends, WindowsUnderTheReport,
+    Ends, WindowsUnderTheFailure,
     testing::Values(ComeBack{"modal_loop_ended", openTheTextWindow,
                              [](const FailingProgram& program, HWND) {
                                  postQuit(program);
@@ -290,8 +290,8 @@ std::vector<std::uint32_t> screenPixels(const RECT& r) {
 }
 
 // The report on the thread of a window whose edit box its tooltip subclasses, as the installation
-// report's: the window, scrolled and scrolled back under the stop message, shows what it showed.
-TEST(DrawnUnderTheReport, TheTextWindowStaysAsItWas) {
+// failure's: the window, scrolled and scrolled back under the stop message, shows what it showed.
+TEST(DrawnUnderTheFailure, TheTextWindowStaysAsItWas) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     openTheTextWindow(program);
@@ -370,7 +370,7 @@ TEST(ManyThreadsWithWindows, TheStopMessageComesInTime) {
 
 // The main window's thread fails inside its window menu's loop: the box takes the real mouse's
 // click on its OK.
-TEST(MenuUnderTheReport, TheBoxTakesTheClick) {
+TEST(MenuUnderTheFailure, TheBoxTakesTheClick) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == program.window; }));
@@ -383,7 +383,7 @@ TEST(MenuUnderTheReport, TheBoxTakesTheClick) {
     EXPECT_EQ(program.process.waitExit(2s), 0u) << "the click on OK did not take";
 }
 
-// The main window's thread is busy for a moment when another thread's report asks it to disable
+// The main window's thread is busy for a moment when another thread's handling asks it to disable
 // its windows: they are disabled before the stop message shows, at the first look.
 TEST(BusyForAMoment, ItsWindowsAreDisabledBeforeTheBoxShows) {
     ScratchFolder folder;
@@ -404,9 +404,9 @@ TEST(BusyForAMoment, ItsWindowsAreDisabledBeforeTheBoxShows) {
 }
 
 // The toolkit gives up for want of a window and warns; another thread fails while the warning is
-// up, and the log is held for a moment; then the user answers the warning: the report still ends
+// up, and the log is held for a moment; then the user answers the warning: the handling still ends
 // the process, with its message and its entry.
-TEST(EndUnderTheReport, TheToolkitsOwnEndWaitsForIt) {
+TEST(EndUnderTheFailure, TheToolkitsOwnEndWaitsForIt) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     HeldLog held(folder);
@@ -417,7 +417,7 @@ TEST(EndUnderTheReport, TheToolkitsOwnEndWaitsForIt) {
     Sleep(300);
     PostMessageA(warning, WM_COMMAND, IDOK, 0);
     Sleep(400);
-    ASSERT_TRUE(program.process.running()) << "ended before the report's end";
+    ASSERT_TRUE(program.process.running()) << "ended before the handling's end";
     held.release();
     HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
     ASSERT_TRUE(box) << "no stop message";

@@ -29,7 +29,7 @@ static inline void unlink_frame(struct registration* frame) {
 }
 
 /* Ends the program with exit code 7 on the first exception that arrives, which it prints. */
-static inline EXCEPTION_DISPOSITION __cdecl report_and_end(EXCEPTION_RECORD* record, void* frame,
+static inline EXCEPTION_DISPOSITION __cdecl handle_and_end(EXCEPTION_RECORD* record, void* frame,
                                                            CONTEXT* context, void* dispatcher) {
     (void)frame, (void)context, (void)dispatcher;
     if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         Sleep(200);
     }
     struct registration frame;
-    link_frame(&frame, (void*)report_and_end);
+    link_frame(&frame, (void*)handle_and_end);
     volatile unsigned nowhere = 0;
     *(volatile int*)nowhere = 1;
     unlink_frame(&frame);

@@ -10,7 +10,7 @@
 
 static volatile LONG seen;
 
-static EXCEPTION_DISPOSITION __cdecl report(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
+static EXCEPTION_DISPOSITION __cdecl handle(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
                                             void* dispatcher) {
     (void)context, (void)dispatcher;
     if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
@@ -27,5 +27,5 @@ static EXCEPTION_DISPOSITION __cdecl report(EXCEPTION_RECORD* record, void* fram
 }
 
 int main(void) {
-    return fault_on_two_threads_at_once((void*)report);
+    return fault_on_two_threads_at_once((void*)handle);
 }

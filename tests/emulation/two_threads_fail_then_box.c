@@ -1,7 +1,7 @@
 /* The steps of the failing program's "twothreads" as far as its stop message, without the
  * toolkit: two threads, released by one event, write to address 0 at the same instant, each
  * inside an exception frame at fs:0. The first frame to claim shows a system-modal message box
- * from inside its handling, as the report does; the other waits there for ever, as a later
+ * from inside its handling, as the handling does; the other waits there for ever, as a later
  * failure waits for the end. A third thread, started first, ends the program with exit code 7
  * once the box is on screen.
  */
@@ -10,7 +10,7 @@
 static const char title[] = "two threads failed";
 static volatile LONG claimed;
 
-static EXCEPTION_DISPOSITION __cdecl report(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
+static EXCEPTION_DISPOSITION __cdecl handle(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
                                             void* dispatcher) {
     (void)frame, (void)context, (void)dispatcher;
     if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
@@ -37,5 +37,5 @@ static DWORD WINAPI endOnceTheBoxShows(void* unused) {
 int main(void) {
     if (!CreateThread(NULL, 0, endOnceTheBoxShows, NULL, 0, NULL))
         return 3;
-    return fault_on_two_threads_at_once((void*)report);
+    return fault_on_two_threads_at_once((void*)handle);
 }

@@ -1,5 +1,5 @@
 #include "call_levels.h"
-#include "report_limits.h"
+#include "failure_limits.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "call_levels.h"
 
 #include "call_levels_slot.h"
-#include "report_limits.h"
+#include "failure_limits.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +15,7 @@ struct LevelStack {
     };
     std::vector<Active> levels;
     bool frozen = false; // an exception is on its way to the handler
-    bool kept = false;   // its address is in the thread's slot, for the report
+    bool kept = false;   // its address is in the thread's slot, for the handling
 
     LevelStack() = default;
     LevelStack(const LevelStack&) = delete;
@@ -27,7 +27,7 @@ struct LevelStack {
     }
 };
 
-// Made on a thread's first level. The report reads it only through the thread's slot, never
+// Made on a thread's first level. The handling reads it only through the thread's slot, never
 // here: where threads' variables are emulated, the first touch allocates.
 thread_local LevelStack stack;
 

@@ -1,4 +1,4 @@
-// The chain of active procedures, innermost first, for the runtime error report: each
+// The chain of active procedures, innermost first, for the runtime error handling: each
 // procedure, callback and toolkit routine holds a level for as long as it runs.
 #pragma once
 
@@ -38,7 +38,7 @@ class NativeRoutine {
 };
 
 // The levels now active, innermost first, at most the innermost toolkit::shownLevels of them: a
-// report is made within the memory set aside for it however deep its failure
+// failure is handled within the memory set aside for it however deep its failure
 // (docs/failure-path.md). While an exception unwinds, the levels stay as they were where it was
-// thrown, so that its report names the place of the failure.
+// thrown, so that its handling names the place of the failure.
 std::vector<CallLevel> currentLevels();

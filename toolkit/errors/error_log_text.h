@@ -1,4 +1,4 @@
-// The texts of the runtime error report: the log's header and entries, the stop message and the
+// The texts of the runtime error handling: the log's header and entries, the stop message and the
 // toolkit's version, free of any Windows header.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "error_record.h"
 
-#include "report_limits.h"
+#include "failure_limits.h"
 
 #include <algorithm>
 #include <exception>
@@ -44,7 +44,7 @@ Handling defaultHandling(const ErrorRecord& record) {
         return Handling::NetworkDefault;
     if (numberIs(record.GenCode, genCodeAppendLock) && isTrue(record.CanDefault))
         return Handling::NetworkDefault;
-    return Handling::Report;
+    return Handling::Fatal;
 }
 
 namespace {
@@ -81,12 +81,12 @@ std::string ERRORMESSAGE(const ErrorRecord& record) {
     return messageOf(record, std::string::npos);
 }
 
-std::string reportMessage(const ErrorRecord& record) {
-    std::string text = messageOf(record, toolkit::reportMessageLimit);
+std::string shownMessage(const ErrorRecord& record) {
+    std::string text = messageOf(record, toolkit::shownMessageLimit);
     const std::int64_t* osCode = numberOf(record.OsCode);
     if (osCode && *osCode != 0)
         text += " (DOS Error " + std::to_string(*osCode) + ")";
-    text.resize(std::min(text.size(), toolkit::reportMessageLimit));
+    text.resize(std::min(text.size(), toolkit::shownMessageLimit));
     return text;
 }
 
@@ -96,7 +96,7 @@ void installErrorHandler(ErrorHandler handler) {
 
 HandlerAnswer raiseError(const ErrorRecord& record) {
     if (!installedHandler)
-        std::terminate(); // a failure before start-up has nobody to report it
+        std::terminate(); // a failure before start-up has nobody to handle it
     return installedHandler(record);
 }
 

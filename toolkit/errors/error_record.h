@@ -19,7 +19,7 @@ struct ErrorRecord {
     FieldValue FileName{};    // the file involved, if any
     FieldValue Operation{};   // the operation or operator that failed, if any
     FieldValue OsCode{};      // the operating system's error code, 0 for none
-    FieldValue CanDefault{};  // a default action may replace the report
+    FieldValue CanDefault{};  // a default action may replace the handling
 };
 
 inline constexpr std::int64_t genCodeZeroDivision = 5;
@@ -30,7 +30,7 @@ inline constexpr std::int64_t osCodeSharingViolation = 32;
 enum class Handling {
     AnswerZero,     // the failed division yields 0 and the program goes on
     NetworkDefault, // the open fails quietly: the network-error flag is set, the answer is false
-    Report,         // logged, shown, and the end of the program
+    Fatal,          // logged, shown, and the end of the program
 };
 
 // The handler's defaults, first matching case first.
@@ -39,12 +39,12 @@ Handling defaultHandling(const ErrorRecord& record);
 // The one-line error text.
 std::string ERRORMESSAGE(const ErrorRecord& record);
 // The error text with the operating system's code, as the log and the stop message show it: cut
-// at its first toolkit::reportMessageLimit bytes, and each field cut before it is joined, so that
-// a report is made within the memory set aside for it whatever the record holds
+// at its first toolkit::shownMessageLimit bytes, and each field cut before it is joined, so that
+// a failure is handled within the memory set aside for it whatever the record holds
 // (docs/failure-path.md).
-std::string reportMessage(const ErrorRecord& record);
+std::string shownMessage(const ErrorRecord& record);
 
-// What a handler answers when a default replaces the report: the number 0, or false.
+// What a handler answers when a default replaces the handling: the number 0, or false.
 using HandlerAnswer = std::variant<std::int64_t, bool>;
 using ErrorHandler = HandlerAnswer (*)(const ErrorRecord&);
 

@@ -1,4 +1,4 @@
-// What the report says about failures that the runtime and the machine raise, free of any
+// What the handling says about failures that the runtime and the machine raise, free of any
 // Windows header.
 #pragma once
 

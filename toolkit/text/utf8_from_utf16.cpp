@@ -26,6 +26,13 @@ std::uint64_t zeroUnitIn(std::uint64_t word) {
     return (word - 0x0001000100010001u) & ~word & 0x8000800080008000u;
 }
 
+// The low bytes of the word's four units, side by side.
+void putLowBytes(char* out, std::uint64_t w) {
+    const auto bytes = static_cast<std::uint32_t>((w & 0xFF) | (w >> 8 & 0xFF00) |
+                                                  (w >> 16 & 0xFF0000) | (w >> 24 & 0xFF000000));
+    std::memcpy(out, &bytes, sizeof bytes);
+}
+
 bool isHigh(char16_t unit) {
     return unit >= 0xD800 && unit < 0xDC00;
 }
@@ -114,20 +121,19 @@ void appendUtf8AndWipe(std::string& text, char16_t* units, std::size_t count) {
     char* const out = text.data() + start;
     std::size_t ascii = 0;
     for (; count - ascii >= 4 * step; ascii += 4 * step) {
-        std::uint64_t words[4];
-        std::memcpy(words, units + ascii, sizeof words);
-        if (((words[0] | words[1] | words[2] | words[3]) & highBits) |
-            (zeroUnitIn(words[0]) | zeroUnitIn(words[1]) | zeroUnitIn(words[2]) |
-             zeroUnitIn(words[3])))
+        // In registers, not in an array: an array's words went through the stack and came back
+        // in halves that the processor cannot forward, which cost more than the whole step.
+        const std::uint64_t w0 = unitsAt(units + ascii), w1 = unitsAt(units + ascii + step),
+                            w2 = unitsAt(units + ascii + 2 * step),
+                            w3 = unitsAt(units + ascii + 3 * step);
+        if (((w0 | w1 | w2 | w3) & highBits) |
+            (zeroUnitIn(w0) | zeroUnitIn(w1) | zeroUnitIn(w2) | zeroUnitIn(w3)))
             break;
-        for (std::size_t i = 0; i < 4; ++i) {
-            // The low bytes of the four units, side by side.
-            const std::uint64_t w = words[i];
-            const auto bytes = static_cast<std::uint32_t>(
-                (w & 0xFF) | (w >> 8 & 0xFF00) | (w >> 16 & 0xFF0000) | (w >> 24 & 0xFF000000));
-            std::memcpy(out + ascii + i * step, &bytes, sizeof bytes);
-        }
-        std::memset(units + ascii, 0, sizeof words);
+        putLowBytes(out + ascii, w0);
+        putLowBytes(out + ascii + step, w1);
+        putLowBytes(out + ascii + 2 * step, w2);
+        putLowBytes(out + ascii + 3 * step, w3);
+        std::memset(units + ascii, 0, 4 * step * sizeof *units);
     }
     // From the first unit that is not ASCII, or a zero: measured, then written.
     const Measure rest = measure(units + ascii, count - ascii);

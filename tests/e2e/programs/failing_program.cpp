@@ -1,5 +1,5 @@
 // A program that fails on purpose inside the action of its one button, in the way its command
-// line names, for the tests of the runtime error report. It starts up as the real program does.
+// line names, for the tests of the runtime error handling. It starts up as the real program does.
 #include "call_levels.h"
 #include "dispatch_guard.h"
 #include "error_record.h"
@@ -146,14 +146,14 @@ void MAIN() {
 } // namespace
 
 // Below the lines that the tests name (failing_program_lines.h), which it must not move.
-#include "failing_program_startup.h"
 #include "failing_program_refusals.h"
+#include "failing_program_startup.h"
 #include "failing_program_world.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);
     addHeldBoxFailures(failures);
-    addReportPathFailures(failures);
+    addHandlingFailures(failures);
     std::map<std::string, failing::Prepared> preparations;
     failing::addPreparations(preparations);
     failing::addRefusals(preparations);

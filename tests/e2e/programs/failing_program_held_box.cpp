@@ -63,13 +63,13 @@ bool isMessageBox(HWND hwnd) {
     return GetClassNameA(hwnd, name, sizeof name) == 6 && std::string_view(name) == "#32770";
 }
 
-// The report's box as the report itself counts it, shown and hidden, seen by hooks of this
-// thread set before the failure: the system calls them after the report's own, which are set
+// The failure's box as the handling itself counts it, shown and hidden, seen by hooks of this
+// thread set before the failure: the system calls them after the handling's own, which are set
 // later (the hook set last runs first). What the program does at each moment, on the box's
 // thread:
-HANDLE boxShown = nullptr;         // set once the report counts its box on screen
-void (*beforeTheHide)() = nullptr; // before the report can see the box hidden
-void (*afterTheHide)() = nullptr;  // once the report has seen it hidden
+HANDLE boxShown = nullptr;         // set once the handling counts its box on screen
+void (*beforeTheHide)() = nullptr; // before the handling can see the box hidden
+void (*afterTheHide)() = nullptr;  // once the handling has seen it hidden
 
 UINT flagsOfAMove(UINT message, LPARAM lParam) {
     return message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED
@@ -77,7 +77,7 @@ UINT flagsOfAMove(UINT message, LPARAM lParam) {
                : 0;
 }
 
-LRESULT CALLBACK beforeTheReportsHook(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK beforeTheHandlingsHook(int code, WPARAM wParam, LPARAM lParam) {
     const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (code == HC_ACTION && beforeTheHide && isMessageBox(sent.hwnd) &&
         (flagsOfAMove(sent.message, sent.lParam) & SWP_HIDEWINDOW))
@@ -85,7 +85,7 @@ LRESULT CALLBACK beforeTheReportsHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-LRESULT CALLBACK afterTheReportsHook(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK afterTheHandlingsHook(int code, WPARAM wParam, LPARAM lParam) {
     const auto& sent = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
     if (code == HC_ACTION && sent.message == WM_WINDOWPOSCHANGED && isMessageBox(sent.hwnd)) {
         const UINT flags = flagsOfAMove(sent.message, sent.lParam);
@@ -97,11 +97,11 @@ LRESULT CALLBACK afterTheReportsHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void watchTheReportsBox() {
+void watchTheHandlingsBox() {
     boxShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     const DWORD me = GetCurrentThreadId();
-    if (!boxShown || !SetWindowsHookExA(WH_CALLWNDPROC, beforeTheReportsHook, nullptr, me) ||
-        !SetWindowsHookExA(WH_CALLWNDPROCRET, afterTheReportsHook, nullptr, me))
+    if (!boxShown || !SetWindowsHookExA(WH_CALLWNDPROC, beforeTheHandlingsHook, nullptr, me) ||
+        !SetWindowsHookExA(WH_CALLWNDPROCRET, afterTheHandlingsHook, nullptr, me))
         ExitProcess(3);
 }
 
@@ -111,7 +111,7 @@ void waitUntilTheBoxIsShown() {
 }
 
 // A message whose handler recurses until the stack runs out waits for the stop message's loop;
-// the failure is reported on the thread's own stack, or, where its stack ran out, on the one set
+// the failure is handled on the thread's own stack, or, where its stack ran out, on the one set
 // aside for that.
 void RECURSION_WAITS(std::source_location from) {
     Procedure level("RECURSION_WAITS", from);
@@ -126,7 +126,7 @@ void RECURSION_WAITS_OVERFLOW(std::source_location from) {
 }
 
 // The main window draws itself with a routine of its own, which recurses without end once the
-// failure is on its way; the test has the window drawn again under the stop message. The report
+// failure is on its way; the test has the window drawn again under the stop message. The handling
 // runs on the thread's own stack, or on the one set aside where the stack ran out.
 void PAINT_RECURSES(std::source_location from) {
     Procedure level("PAINT_RECURSES", from);
@@ -193,9 +193,9 @@ void overflowAnotherThreadOntoTheSpareStack() {
     }
 }
 
-// Once the report counts its box on screen, another thread of the program sends the main window
-// a message whose handler recurses without end: the reporting thread's stack runs out under its
-// box, a failure inside the report, which keeps the box it shows. Where the test gives an event,
+// Once the handling counts its box on screen, another thread of the program sends the main window
+// a message whose handler recurses without end: the handling thread's stack runs out under its
+// box, a failure inside the handling, which keeps the box it shows. Where the test gives an event,
 // another thread's stack runs out first once the test says so, which takes the stack set aside
 // for that: then no stack is left to go on on.
 DWORD WINAPI sendTheRecursion(void* whenTheTestSays) {
@@ -211,7 +211,7 @@ DWORD WINAPI sendTheRecursion(void* whenTheTestSays) {
 
 void sendTheRecursionUnderTheBox(HANDLE whenTheTestSays) {
     takeTheMainWindowsMessages();
-    watchTheReportsBox();
+    watchTheHandlingsBox();
     CloseHandle(failing::startThread(sendTheRecursion, whenTheTestSays));
     failing::writeToNowhere();
 }
@@ -232,10 +232,10 @@ void OVERFLOW_WITH_THE_SPARE_TAKEN(std::source_location from) {
 }
 
 // The program's own message box is up; its loop hands the main window a message on which it
-// fails, and the report fails before its stop message's text is there (a level whose name cannot
+// fails, and the handling fails before its stop message's text is there (a level whose name cannot
 // be read): the last words must show, not the program's own box kept in their place.
-void OWN_BOX_THEN_REPORT_FAILS(std::source_location from) {
-    Procedure level("OWN_BOX_THEN_REPORT_FAILS", from);
+void OWN_BOX_THEN_HANDLING_FAILS(std::source_location from) {
+    Procedure level("OWN_BOX_THEN_HANDLING_FAILS", from);
     Procedure unreadable(std::string_view(failing::unmapped, 8));
     postToTheMainWindow(failHere);
     MSGSTOP("Error creating TReg32 object (-1)", ownBoxTitle);
@@ -258,7 +258,7 @@ void OWN_BOX_THREAD_FAILS(std::source_location from) {
 }
 
 // The same, while the main thread is busy for a while in a handler that its box's loop runs: it
-// answers the report's request for its windows only once the stop message is up.
+// answers the failure's request for its windows only once the stop message is up.
 void OWN_BOX_THREAD_BUSY(std::source_location from) {
     Procedure level("OWN_BOX_THREAD_BUSY", from);
     aboutToFail = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -270,7 +270,7 @@ void OWN_BOX_THREAD_BUSY(std::source_location from) {
 }
 
 // The same, with the main thread busy in the button's action, without a box of its own: the main
-// window is the first window of the thread that the report asks.
+// window is the first window of the thread that the handling asks.
 void MAIN_BUSY_IN_THE_ACTION(std::source_location from) {
     Procedure level("MAIN_BUSY_IN_THE_ACTION", from);
     aboutToFail = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -282,9 +282,9 @@ void MAIN_BUSY_IN_THE_ACTION(std::source_location from) {
     Sleep(mainThreadBusyMs);
 }
 
-// Once the stop message is on screen, as the report counts it, a thread that never fails takes
+// Once the stop message is on screen, as the handling counts it, a thread that never fails takes
 // the process heap's lock and keeps it; then the test presses OK, and the box's thread waits for
-// that lock before the report can see the box hidden. Two events named after the process: the
+// that lock before the handling can see the box hidden. Two events named after the process: the
 // test asks for the lock, the program tells it that it has been taken. The thread runs nothing
 // else while the main thread fails.
 HANDLE heapTaken = nullptr;
@@ -321,7 +321,7 @@ void waitForTheHeap() {
 
 void HEAP_TAKEN_UNDER_THE_BOX(std::source_location from) {
     Procedure level("HEAP_TAKEN_UNDER_THE_BOX", from);
-    watchTheReportsBox();
+    watchTheHandlingsBox();
     beforeTheHide = waitForTheHeap;
     const std::string process = std::to_string(GetCurrentProcessId());
     heapTaken = CreateEventA(nullptr, TRUE, FALSE, (heapTakenEventPrefix + process).c_str());
@@ -337,15 +337,15 @@ void HEAP_TAKEN_UNDER_THE_BOX(std::source_location from) {
     failing::writeToNowhere();
 }
 
-// Once the report has seen its box hidden by the OK, a thread that never fails takes the process
-// heap's lock and keeps it, and the box's thread waits for that lock: only the report's watch can
+// Once the handling has seen its box hidden by the OK, a thread that never fails takes the process
+// heap's lock and keeps it, and the box's thread waits for that lock: only the failure's watch can
 // end the process then.
 void HEAP_TAKEN_AFTER_THE_HIDE(std::source_location from) {
     Procedure level("HEAP_TAKEN_AFTER_THE_HIDE", from);
     heapTaken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!heapTaken)
         ExitProcess(3);
-    watchTheReportsBox();
+    watchTheHandlingsBox();
     afterTheHide = [] {
         takeTheHeapElsewhere();
         waitForTheHeap();
@@ -378,7 +378,7 @@ void addHeldBoxFailures(std::map<std::string, Failure>& failures) {
     failures.insert({
         {"recursionwaits", RECURSION_WAITS},
         {"recursionwaitsoverflow", RECURSION_WAITS_OVERFLOW},
-        {"ownboxthenreportfails", OWN_BOX_THEN_REPORT_FAILS},
+        {"ownboxthenhandlingfails", OWN_BOX_THEN_HANDLING_FAILS},
         {"ownboxthreadfails", OWN_BOX_THREAD_FAILS},
         {"ownboxthreadbusy", OWN_BOX_THREAD_BUSY},
         {"heaptakenunderthebox", HEAP_TAKEN_UNDER_THE_BOX},

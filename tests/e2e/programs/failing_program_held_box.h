@@ -18,6 +18,6 @@ inline constexpr char heapTakenEventPrefix[] = "FennoriaTestHeapTaken-";
 // stop message, followed by the process id.
 inline constexpr char overflowBesideTheBoxEventPrefix[] = "FennoriaTestOverflowBesideTheBox-";
 // How long the main thread is busy once another thread has begun to fail, in a handler run by its
-// own box's loop or in the button's action: longer than the report's wait for the thread's
+// own box's loop or in the button's action: longer than the failure's wait for the thread's
 // answer, so that the thread answers only after the stop message is up.
 inline constexpr unsigned mainThreadBusyMs = 2000;

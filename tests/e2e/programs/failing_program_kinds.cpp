@@ -4,10 +4,10 @@
 #include "error_handler.h"
 #include "error_record.h"
 #include "failing_program_callbacks.h"
+#include "failure_limits.h"
+#include "failure_memory.h"
 #include "gui.h"
 #include "msgstop.h"
-#include "report_limits.h"
-#include "report_memory.h"
 
 #include <atomic>
 #include <cfloat>
@@ -89,7 +89,7 @@ void HEAP_LOCKED(std::source_location from) {
 
 HANDLE bothGo = nullptr;
 
-// The second thread holds a level of its own: whichever thread claims the report, its levels
+// The second thread holds a level of its own: whichever thread claims the handling, its levels
 // show which one it was.
 DWORD WINAPI failAlongside(void*) {
     Procedure level("FAIL_ALONGSIDE");
@@ -119,8 +119,8 @@ LRESULT CALLBACK failOnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return CallWindowProcA(toolkitProc, hwnd, message, wParam, lParam);
 }
 
-void FAIL_IN_REPORT(std::source_location from) {
-    Procedure level("FAIL_IN_REPORT", from);
+void FAIL_IN_HANDLING(std::source_location from) {
+    Procedure level("FAIL_IN_HANDLING", from);
     HWND main = GetActiveWindow();
     toolkitProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(failOnMessage)));
@@ -138,7 +138,7 @@ void HEAP_CORRUPTION(std::source_location from) {
     TerminateProcess(GetCurrentProcess(), 1);
 }
 
-// Another thread takes a lock that the report needs, then tells this one, which fails.
+// Another thread takes a lock that the handling needs, then tells this one, which fails.
 HANDLE lockTaken = nullptr;
 
 void waitUntilTheLockIsTaken(LPTHREAD_START_ROUTINE taker) {
@@ -162,12 +162,12 @@ void holdTheHeap(HANDLE heap) {
     SetEvent(lockTaken);
 }
 
-// A second thread fails while it holds the process heap's lock, after this one began its report,
+// A second thread fails while it holds the process heap's lock, after this one began its handling,
 // which then needs the heap.
 DWORD WINAPI holdTheHeapAndFail(void*) {
     holdTheHeap(GetProcessHeap());
-    constexpr DWORD afterTheReportBegan = 300;
-    Sleep(afterTheReportBegan);
+    constexpr DWORD afterTheHandlingBegan = 300;
+    Sleep(afterTheHandlingBegan);
     failing::writeToNowhere();
     return 0;
 }
@@ -178,8 +178,8 @@ void HEAP_HELD(std::source_location from) {
 }
 
 // A thread that has not failed, and never fails, holds a lock and sleeps: the process heap's or
-// the loader lock, and no failing thread is left to watch the report; or the C runtime's own
-// heap, which malloc and operator new draw on, and the report still needs nothing of it.
+// the loader lock, and no failing thread is left to watch the handling; or the C runtime's own
+// heap, which malloc and operator new draw on, and the handling still needs nothing of it.
 DWORD WINAPI holdTheHeapAndSleep(void*) {
     holdTheHeap(GetProcessHeap());
     Sleep(INFINITE);
@@ -211,7 +211,7 @@ void RUNTIME_HEAP_ASLEEP(std::source_location from) {
 }
 
 // A thread that never entered a level, as a DLL's, a thread pool's or one the system starts for a
-// callback, fails while another keeps the C runtime's heap: the report must not need that heap to
+// callback, fails while another keeps the C runtime's heap: the handling must not need that heap to
 // find that the thread has no levels.
 DWORD WINAPI failWithoutLevels(void*) {
     failing::writeToNowhere();
@@ -225,7 +225,7 @@ void RUNTIME_HEAP_NO_LEVELS(std::source_location from) {
 }
 
 // The stack runs out while a thread that never fails keeps the process heap: the move to the
-// report's spare stack needs that heap, so only the watch is left to end it.
+// failure's spare stack needs that heap, so only the watch is left to end it.
 void OVERFLOW_HEAP_ASLEEP(std::source_location from) {
     Procedure level("OVERFLOW_HEAP_ASLEEP", from);
     waitUntilTheLockIsTaken(holdTheHeapAndSleep);
@@ -252,7 +252,7 @@ DWORD WINAPI keepTheRuntimesHeapBusy(void*) {
         failing::exported<std::intptr_t(__cdecl*)()>("msvcrt.dll", "_get_heap_handle")()));
 }
 
-// The stack runs out while another thread keeps the process heap busy: the report must not wait
+// The stack runs out while another thread keeps the process heap busy: the handling must not wait
 // for the heap's lock on what is left of the stack.
 void OVERFLOW_HEAP_BUSY(std::source_location from) {
     Procedure level("OVERFLOW_HEAP_BUSY", from);
@@ -291,7 +291,7 @@ void LOADER_ASLEEP(std::source_location from) {
     failOnceTheLockIsTaken(holdTheLoaderLockAndSleep);
 }
 
-// The report fails before its stop message's text is there: another thread shows a fixed text,
+// The handling fails before its stop message's text is there: another thread shows a fixed text,
 // and fails in turn while that message is up.
 LRESULT CALLBACK failOnAnyPostedMessage(HWND, UINT message, WPARAM, LPARAM) {
     if (message == WM_APP)
@@ -331,12 +331,12 @@ DWORD WINAPI breakTheStopMessage(void*) {
 void LAST_WORDS(std::source_location from) {
     Procedure level("LAST_WORDS", from);
     startThread(breakTheStopMessage);
-    // A level whose name cannot be read: the report fails as it writes the call lines.
+    // A level whose name cannot be read: the handling fails as it writes the call lines.
     Procedure unreadable(std::string_view(failing::unmapped, 8));
     failing::writeToNowhere();
 }
 
-// The report fails before its stop message's text is there, and nothing else fails: the last
+// The handling fails before its stop message's text is there, and nothing else fails: the last
 // words, a fixed text, are shown by another thread.
 void UNREADABLE_LEVEL(std::source_location from) {
     Procedure level("UNREADABLE_LEVEL", from);
@@ -346,7 +346,7 @@ void UNREADABLE_LEVEL(std::source_location from) {
 
 // A C++ exception whose record would not fit in the memory set aside: its text is longer than
 // all of that memory, or it leaves thousands of levels. Another thread takes the C runtime's heap
-// while it unwinds, after the exception is made and before the report begins, and keeps it.
+// while it unwinds, after the exception is made and before the handling begins, and keeps it.
 struct KeepTheRuntimesHeapOnTheWayOut {
     KeepTheRuntimesHeapOnTheWayOut() = default;
     KeepTheRuntimesHeapOnTheWayOut(const KeepTheRuntimesHeapOnTheWayOut&) = delete;
@@ -354,9 +354,9 @@ struct KeepTheRuntimesHeapOnTheWayOut {
     ~KeepTheRuntimesHeapOnTheWayOut() { waitUntilTheLockIsTaken(holdTheRuntimesHeapAndSleep); }
 };
 
-std::string textLongerThanTheReportMemory() {
+std::string textLongerThanTheFailureMemory() {
     std::string text;
-    while (text.size() <= toolkit::reportMemorySize)
+    while (text.size() <= toolkit::failureMemorySize)
         text += "long text ";
     return text;
 }
@@ -364,12 +364,12 @@ std::string textLongerThanTheReportMemory() {
 void LONG_MESSAGE(std::source_location from) {
     Procedure level("LONG_MESSAGE", from);
     // Nothing left to free on the way out, while the heap is kept.
-    const std::runtime_error failure(textLongerThanTheReportMemory());
+    const std::runtime_error failure(textLongerThanTheFailureMemory());
     KeepTheRuntimesHeapOnTheWayOut keep;
     throw failure;
 }
 
-// Five times as many levels as a report shows.
+// Five times as many levels as a handling shows.
 constexpr int veryDeep = static_cast<int>(toolkit::shownLevels * 5);
 
 void VERY_DEEP(int depth, std::source_location from = std::source_location::current()) {
@@ -401,7 +401,7 @@ DWORD WINAPI failAlone(void*) {
 
 // The main window's thread fails just after it answered a message that another thread sent it,
 // as a thread does whose action, run by a click sent from another thread, fails: the worker's
-// report, which asks that thread to disable its windows, must not wait for it again.
+// handling, which asks that thread to disable its windows, must not wait for it again.
 std::atomic<bool> workerFails{false};
 
 LRESULT CALLBACK failAfterAnswering(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -571,7 +571,7 @@ void addFailureKinds(std::map<std::string, Failure>& failures) {
         {"stackoverflow", STACK_OVERFLOW},
         {"heaplocked", HEAP_LOCKED},
         {"twothreads", TWO_THREADS},
-        {"inreport", FAIL_IN_REPORT},
+        {"inhandling", FAIL_IN_HANDLING},
         {"threadexception", THREAD_EXCEPTION},
         {"terminate", TERMINATE},
         {"abort", ABORT},

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "failing_program_callbacks.h"
-#include "failing_program_report_path.h"
+#include "failing_program_handling_failures.h"
 
 #include <map>
 #include <source_location>
@@ -19,10 +19,10 @@ void addHeldBoxFailures(std::map<std::string, Failure>& failures);
 void addPreparedFailures(std::map<std::string, failing::Prepared>& preparations);
 // The misuse that fails before the main window is defined.
 inline constexpr char misuseBeforeMainWindow[] = "modalfirst";
-// The blocked report of "heapheld" before the main window, when the report has no watch yet.
+// The blocked handling of "heapheld" before the main window, when the handling has no watch yet.
 inline constexpr char heapHeldBeforeMainWindow[] = "heapheldfirst";
-// The report's watch, made at start-up, never runs: the next thread that the process makes is
-// suspended before its routine runs. Then the report fails before its text ("unreadable"), or,
+// The failure's watch, made at start-up, never runs: the next thread that the process makes is
+// suspended before its routine runs. Then the handling fails before its text ("unreadable"), or,
 // with a failure's name after this one, fails so ("watchsuspendedheapheld").
 inline constexpr char watchSuspended[] = "watchsuspended";
 void keepTheNextThreadFromRunning();

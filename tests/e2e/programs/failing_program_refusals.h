@@ -1,4 +1,4 @@
-// The failing program where the system refuses the report what it asks for or holds it: a stop
+// The failing program where the system refuses the handling what it asks for or holds it: a stop
 // message's box that cannot be made (no USER objects or desktop heap left), for a moment or for
 // good; a write to the log that blocks, as on a share that went away.
 #pragma once

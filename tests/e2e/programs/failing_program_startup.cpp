@@ -22,7 +22,7 @@ void fail(const char* kind, std::source_location from) {
     knownFailures->at(kind)(from);
 }
 
-// The first thread that the program makes after start-up begins, the report's watch, cannot be
+// The first thread that the program makes after start-up begins, the failure's watch, cannot be
 // made; the next ones can.
 ThreadMaker makeThread = nullptr;
 std::atomic<bool> threadRefused{false};
@@ -71,7 +71,7 @@ void makeEventsAgain(HWND) {
 }
 
 // Another thread keeps the loader lock, which a new thread needs before its routine runs, from
-// before the report's watch is made; it lets go only while the start-up waits on this thread: on
+// before the failure's watch is made; it lets go only while the start-up waits on this thread: on
 // the watch's event, or, where the events could not be made, in a sleep. A start-up that does
 // not wait for its watch goes on with the watch not yet run, and leaves it to the lock, as a lock
 // taken again at once and kept would.
@@ -167,7 +167,7 @@ void stopNotingSleepsAndMakeEventsAgain(HWND main) {
     makeEventsAgain(main);
 }
 
-// The report of a failure before the main window's loop ever ran, blocked by the process heap's
+// The handling of a failure before the main window's loop ever ran, blocked by the process heap's
 // lock that a sleeping thread keeps: only the watch made at start-up can end it.
 void heapAsleepBeforeTheLoop(HWND) {
     Procedure level("HEAP_ASLEEP_BEFORE_THE_LOOP");
@@ -176,7 +176,7 @@ void heapAsleepBeforeTheLoop(HWND) {
 
 // A thread aborts while another's abort is inside the SIGABRT handler: the C runtime has given
 // SIGABRT its default handling back by then, before it called the handler, so an abort that
-// comes through its signal table ends the process with exit code 3 and no report. The program's
+// comes through its signal table ends the process with exit code 3 and no handling. The program's
 // own handler, put in front of the runtime error handler's, holds that moment.
 void (*runtimeErrorHandler)(int) = nullptr;
 HANDLE inTheHandler = nullptr;

@@ -1,4 +1,4 @@
-// The failing program's failures at start-up: a call of the system that the report's watch needs
+// The failing program's failures at start-up: a call of the system that the failure's watch needs
 // fails, a lock is kept before the watch has run, a failure comes before the main window's loop,
 // and abort() meets the C runtime's signal table.
 #pragma once

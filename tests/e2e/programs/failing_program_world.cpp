@@ -16,7 +16,7 @@ WNDPROC toolkitProc = nullptr;
 bool failOnTheNextBox = false;
 bool failWhenTheMenuWaits = false;
 
-// A hook of the program's own on the main window's thread, made before any report's, as
+// A hook of the program's own on the main window's thread, made before any failure's, as
 // accessibility tools and input methods make them: it fails, inside the toolkit's frame as the
 // program's own procedures run, once the next message box it sees is shown, before the box has
 // handled that.

@@ -1,4 +1,4 @@
-// The failing program's set-up for what the world around it does while a report runs: other
+// The failing program's set-up for what the world around it does while a handling runs: other
 // programs that close, hide or move its windows, and its own threads that end loops, end boxes
 // and make windows. The test asks for each act by a message posted to the main window.
 #pragma once
@@ -13,7 +13,7 @@ namespace failing {
 inline constexpr char worldActs[] = "worldacts";
 void addWorldPreparations(std::map<std::string, Prepared>& preparations);
 
-// Another thread of the program fails at once; its report shows the access violation.
+// Another thread of the program fails at once; its handling shows the access violation.
 inline constexpr UINT threadFailsNow = WM_APP + 40;
 // The main window's thread releases the main window, as "Schließen" does (DOMETHOD Release).
 inline constexpr UINT releaseTheMainWindow = WM_APP + 41;
@@ -42,7 +42,7 @@ inline constexpr int threadsWithWindows = 30;
 inline constexpr UINT failInTheMenu = WM_APP + 47;
 
 // Another thread fails at once, while the main window's thread is busy for a moment in the
-// handling: shorter than the report's wait for the other threads.
+// handling: shorter than the failure's wait for the other threads.
 inline constexpr UINT threadFailsWhileBusy = WM_APP + 48;
 inline constexpr DWORD busyForAMomentMs = 120;
 

@@ -46,8 +46,8 @@ constexpr unsigned worldSteps = 60, worldStepMs = 10;
 // Half the storms find the log free.
 constexpr std::array logHolds{0u, 0u, longestLogHoldMs / 2, longestLogHoldMs};
 
-// A holder that keeps its lock costs the watch's patience where the report needs that lock: one in
-// eight holders keeps, so that about one storm in eight waits for the watch.
+// A holder that keeps its lock costs the watch's patience where the handling needs that lock: one
+// in eight holders keeps, so that about one storm in eight waits for the watch.
 constexpr unsigned keepsOneIn = 8;
 
 const char* nameOf(FailureKind kind) {
@@ -189,7 +189,7 @@ Storm stormOf(std::uint32_t seed) {
             {.visible = !numbers.oneIn(3), .pumping = pumpings[numbers.below(pumpings.size())]});
     storm.world = worldActs[numbers.below(worldActs.size())];
     storm.worldAfterMs = numbers.below(worldSteps) * worldStepMs;
-    // A close request or a quit tests the report only where the main window's thread runs its
+    // A close request or a quit tests the handling only where the main window's thread runs its
     // loop meanwhile: in half of those storms it neither fails nor is sent a failure.
     if ((storm.world == WorldAct::closeRequest || storm.world == WorldAct::quit) &&
         numbers.oneIn(2)) {
@@ -215,7 +215,7 @@ bool mainThreadFails(const Storm& storm) {
     }
 }
 
-bool keepsALockTheReportNeeds(const Storm& storm) {
+bool keepsALockTheHandlingNeeds(const Storm& storm) {
     return std::ranges::any_of(storm.holders, [](const LockHolder& holder) {
         return holder.keeps && holder.lock != Lock::runtimeHeap;
     });

@@ -1,7 +1,7 @@
 // What a storm of failures is made of, chosen from its seed: the threads that fail at the same
 // moment, each in one of the suite's kinds of failure, the threads beside them that never fail
-// and take a lock that a report may meet or own a window, the state in which the failing threads
-// fail, and what another program does to the program's windows while the report runs. The storm
+// and take a lock that a handling may meet or own a window, the state in which the failing threads
+// fail, and what another program does to the program's windows and its log meanwhile. The storm
 // program and its driver both derive the storm from the seed here, so that the driver knows what
 // it judges.
 #pragma once
@@ -55,14 +55,14 @@ struct WindowOwner {
     Pumping pumping;
 };
 
-// What another program does while the report runs: hides the stop message, minimizes its owner
-// (the main window where it has none), or sends the main window a close request or its thread a
-// quit. The box's acts come `worldAfterMs` after the box is first seen; the ends that many
-// milliseconds after the first sign of a report from outside (a window of a storm's thread
-// disabled, or the box), so that they meet the report and not the program before it.
+// What another program does while the failure is handled: hides the stop message, minimizes its
+// owner (the main window where it has none), or sends the main window a close request or its
+// thread a quit. The box's acts come `worldAfterMs` after the box is first seen; the ends that
+// many milliseconds after the first sign of the handling from outside (a window of a storm's
+// thread disabled, or the box), so that they meet the handling and not the program before it.
 enum class WorldAct { none, hidesTheBox, minimizesTheOwner, closeRequest, quit };
 
-// What the failing threads have pending or open as they fail, which the report meets in its stop
+// What the failing threads have pending or open as they fail, which the handling meets in its stop
 // message's loop. Where the main thread's state matters, it fails too, in the storm's `ownKind`.
 enum class ThreadState {
     plain,
@@ -87,17 +87,17 @@ struct Storm {
     WorldAct world;
     unsigned worldAfterMs;
     // Another program holds the log, locked as a writer does, from before the storm for so long
-    // after it: 0, or a moment within the log's patience, in which the reporting thread waits
+    // after it: 0, or a moment within the log's patience, in which the handling thread waits
     // for the log while the main window's thread, not yet asked to disable its windows, takes a
     // close request or a quit.
     unsigned logHeldMs;
 };
 
-// The longest hold of the log: the report still writes its entry.
+// The longest hold of the log: the handling still writes its entry.
 inline constexpr unsigned longestLogHoldMs = 700;
 
 // How long a slowly pumping thread sleeps between its looks at its queue: longer than the
-// judge's wait for an answer, shorter than the report's wait for the other threads.
+// judge's wait for an answer, shorter than the stop message's wait for the other threads.
 inline constexpr unsigned slowPumpMs = 100;
 
 // The title of every window that a storm's thread owns, failing or not.
@@ -107,7 +107,7 @@ inline constexpr char threadWindowTitle[] = "Storm thread";
 // to show beside it, for the heap's lock to be taken under it, and for the world to act on it.
 inline constexpr unsigned stopMessageKeptMs = 500;
 
-// The title of the program's own MSGSTOP box in a storm: the judge tells it from the report's.
+// The title of the program's own MSGSTOP box in a storm: the judge tells it from the failure's.
 inline constexpr char msgstopTitle[] = "Storm";
 
 // Whether the main thread fails too, in the storm's state.
@@ -115,10 +115,10 @@ bool mainThreadFails(const Storm& storm);
 
 Storm stormOf(std::uint32_t seed);
 
-// Whether a thread that never fails keeps a lock that the report itself needs (the process heap,
-// for what the system's calls allocate; the loader lock): then the report may block, and only its
-// watch ends the process. The C runtime's heap is no such lock: the report draws nothing from it.
-bool keepsALockTheReportNeeds(const Storm& storm);
+// Whether a thread that never fails keeps a lock that the handling itself needs (the process heap,
+// for what the system's calls allocate; the loader lock): then the handling may block, and only its
+// watch ends the process. The C runtime's heap is no such lock: the handling draws nothing from it.
+bool keepsALockTheHandlingNeeds(const Storm& storm);
 
 // One line: the seed, then each thread; the storm program's window title.
 std::string describe(const Storm& storm);

@@ -1,7 +1,7 @@
 // A program that sets off a storm of failures when its one button is pressed: the threads of the
 // storm that its command line's seed chooses (storm_mix.h) fail at the same moment, beside
 // threads that take locks or own windows and never fail, each in the storm's state. Its window
-// title names the storm. It starts up as the real program does, so that its report has a watch.
+// title names the storm. It starts up as the real program does, so that its handling has a watch.
 #include "call_levels.h"
 #include "dispatch_guard.h"
 #include "failing_program_callbacks.h"
@@ -50,10 +50,10 @@ void letTheStormGo() {
 }
 
 // The pending messages of a failing thread go to a message-only window of its own, which the
-// report does not ask to disable its windows: a thread that waits for the end answers nothing.
+// handling does not ask to disable its windows: a thread that waits for the end answers nothing.
 constexpr UINT recurseWithoutBound = WM_APP + 20;
 constexpr UINT_PTR failUnderTheBox = 1;
-// Long enough for the report's stop message to be up before the timer fails.
+// Long enough for the failure's stop message to be up before the timer fails.
 constexpr UINT underTheBoxMs = 300;
 WNDPROC staticProcedure = nullptr;
 
@@ -88,7 +88,7 @@ HWND prepareTheState() {
 }
 
 // A top-level window of the toolkit's class, as the program's own windows are, whose procedure
-// answers the report's request to disable the thread's windows; shown without activation, so
+// answers the handling's request to disable the thread's windows; shown without activation, so
 // that the main window keeps the keyboard. The process ends with the storm, which takes it.
 void makeAThreadWindow(bool visible) {
     static std::atomic<int> made{0};
@@ -104,7 +104,7 @@ void makeAThreadWindow(bool visible) {
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 
-// Just before the thread fails: what its report's stop message will meet. The main thread's quit
+// Just before the thread fails: what its failure's stop message will meet. The main thread's quit
 // is the driver's, posted behind the click.
 void armTheState(HWND window) {
     bool armed = true;
@@ -239,7 +239,7 @@ class LockTaker {
 };
 
 // Never fails: keeps the lock from the storm on, or takes it for 5 ms at a time with 1 ms between,
-// so that the report most often finds it taken and must wait its turn.
+// so that the handling most often finds it taken and must wait its turn.
 DWORD WINAPI holdInTheStorm(void* param) {
     const auto& holder = *static_cast<const storm::LockHolder*>(param);
     LockTaker taker(holder.lock);

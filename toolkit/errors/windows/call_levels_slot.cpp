@@ -6,11 +6,11 @@
 namespace {
 
 // The slot's index plus one, taken by the first thread that keeps its levels: 0 until then, so
-// that a report before that reads no slot at all.
+// that a handling before that reads no slot at all.
 std::atomic<DWORD> slotPlusOne{0};
 
 // TLS_OUT_OF_INDEXES when the system has no slot left: the levels are then kept nowhere, and
-// reports show none.
+// stop messages and entries show none.
 DWORD slot() {
     if (const DWORD taken = slotPlusOne.load())
         return taken - 1;

@@ -3,14 +3,14 @@
 
 namespace toolkit {
 
-// Hands the exception being handled to the runtime error report; does not return.
-[[noreturn]] void reportEscapedException();
+// Hands the exception being handled to the runtime error handling; does not return.
+[[noreturn]] void handleEscapedException();
 
 template <class F> void atDispatchBoundary(F&& f) noexcept {
     try {
         f();
     } catch (...) {
-        reportEscapedException();
+        handleEscapedException();
     }
 }
 

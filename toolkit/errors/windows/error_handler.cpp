@@ -5,9 +5,9 @@
 #include "error_log.h"
 #include "error_log_text.h"
 #include "failure_kinds.h"
-#include "fatal_report.h"
+#include "failure_limits.h"
+#include "fatal_failure.h"
 #include "misuse.h"
-#include "report_limits.h"
 #include "stop_message.h"
 #include "unhandled_failure.h"
 
@@ -43,14 +43,14 @@ void writeEntry(const std::vector<std::string>& lines) {
     toolkit::theLogIsWritten();
 }
 
-// The report of a runtime error record, with the levels of the thread that failed.
-class ErrorReport final : public toolkit::FatalReport {
+// The handling of a runtime error record, with the levels of the thread that failed.
+class RecordedError final : public toolkit::FatalFailure {
   public:
-    explicit ErrorReport(const ErrorRecord& record) : record_(record) {}
+    explicit RecordedError(const ErrorRecord& record) : record_(record) {}
     void make() const override {
         const std::vector<CallLevel> levels = currentLevels();
         const LocalTime time = now();
-        const std::string message = reportMessage(record_);
+        const std::string message = shownMessage(record_);
         const std::string stopText = errorStopText(message, levels);
         stopTextIsReady(stopText.c_str());
         writeEntry(errorEntryLines(message, levels, time));
@@ -61,11 +61,11 @@ class ErrorReport final : public toolkit::FatalReport {
     const ErrorRecord& record_;
 };
 
-class MisuseReport final : public toolkit::FatalReport {
+class ToolkitMisuse final : public toolkit::FatalFailure {
   public:
-    // Cut as a runtime error's message is (reportMessage).
-    explicit MisuseReport(std::string_view message)
-        : message_(message.substr(0, toolkit::reportMessageLimit)) {}
+    // Cut as a runtime error's message is (shownMessage).
+    explicit ToolkitMisuse(std::string_view message)
+        : message_(message.substr(0, toolkit::shownMessageLimit)) {}
     void make() const override {
         const std::vector<CallLevel> levels = currentLevels();
         const std::string stopText = toolkitStopText(message_, levels);
@@ -78,11 +78,11 @@ class MisuseReport final : public toolkit::FatalReport {
     std::string_view message_;
 };
 
-// For the failures that cannot go on: the handler reports them and does not return. The report
+// For the failures that cannot go on: the handler handles them and does not return. The handling
 // is claimed before the record is made, whose memory then comes from what was set aside: the
 // process heap may be held or broken (docs/failure-path.md).
 template <class MakeRecord> [[noreturn]] void raiseFatal(MakeRecord makeRecord) {
-    toolkit::claimTheReport();
+    toolkit::claimTheHandling();
     toolkit::theRecordIsBeingMade(true);
     ErrorRecord record = makeRecord();
     toolkit::theRecordIsBeingMade(false);
@@ -95,9 +95,9 @@ ErrorRecord runtimeRecord(std::string_view subSystem, std::int64_t subCode,
     return {.Severity = std::int64_t{2},
             .SubSystem = std::string(subSystem),
             .SubCode = subCode,
-            // Cut as the report's message is, before it is copied: a what() of any length
+            // Cut as the failure's message is, before it is copied: a what() of any length
             // fits in the memory set aside.
-            .Description = std::string(description.substr(0, toolkit::reportMessageLimit)),
+            .Description = std::string(description.substr(0, toolkit::shownMessageLimit)),
             .OsCode = std::int64_t{0}};
 }
 
@@ -140,8 +140,8 @@ bool isCxxUnwinding(DWORD code) {
 }
 
 // Runs before any unwinding, so the call levels are still those of the failure.
-[[noreturn]] void reportException(const EXCEPTION_RECORD& e) {
-    // The report runs with the floating-point unit as the program started with it. Before any
+[[noreturn]] void handleException(const EXCEPTION_RECORD& e) {
+    // The handling runs with the floating-point unit as the program started with it. Before any
     // other floating-point instruction: a trap of the x87 unit is still pending in it, and every
     // instruction that waits for the unit (its reset does not) would raise it again, here.
     _fpreset();
@@ -149,7 +149,7 @@ bool isCxxUnwinding(DWORD code) {
         ErrorRecord record = exceptionRecord(e.ExceptionCode);
         if (e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION)
             record.Operation = accessOf(e);
-        // A machine division cannot be given a result: reported, unlike the runtime's division.
+        // A machine division cannot be given a result: handled, unlike the runtime's division.
         if (e.ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO)
             record.Operation = "/";
         return record;
@@ -162,7 +162,7 @@ LONG WINAPI unhandledFailure(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD& e = *info->ExceptionRecord;
     if (isCxxUnwinding(e.ExceptionCode) && !(e.ExceptionFlags & EXCEPTION_NONCONTINUABLE))
         return EXCEPTION_CONTINUE_EXECUTION;
-    reportException(e);
+    handleException(e);
 }
 
 constexpr DWORD heapCorruption = 0xC0000374; // STATUS_HEAP_CORRUPTION
@@ -175,13 +175,13 @@ constexpr DWORD heapCorruption = 0xC0000374; // STATUS_HEAP_CORRUPTION
 LONG WINAPI firstOfAll(EXCEPTION_POINTERS* info) {
     const DWORD code = info->ExceptionRecord->ExceptionCode;
     if (code == EXCEPTION_STACK_OVERFLOW)
-        toolkit::endWithStackOverflowReport();
+        toolkit::handleStackOverflowThenEnd();
     if (code == heapCorruption)
-        reportException(*info->ExceptionRecord);
+        handleException(*info->ExceptionRecord);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void reportStackOverflow() {
+void recordStackOverflow() {
     raiseFatal([] { return exceptionRecord(EXCEPTION_STACK_OVERFLOW); });
 }
 
@@ -194,9 +194,10 @@ void reportStackOverflow() {
 }
 
 // The C runtime gives SIGABRT its default handling back before it calls this: a thread that
-// raises it meanwhile ends the process with exit code 3, without a report. The program's own
-// aborts do not come this way (__wrap_abort); for another's raise it is put back first.
-std::atomic<bool> abortsReported{false};
+// raises it meanwhile ends the process with exit code 3, without a stop message or an entry. The
+// program's own aborts do not come this way (__wrap_abort); for another's raise it is put back
+// first.
+std::atomic<bool> abortsHandled{false};
 
 [[noreturn]] void aborted(int) {
     std::signal(SIGABRT, aborted);
@@ -212,7 +213,7 @@ void __cdecl invalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, un
 }
 
 // Older versions of msvcrt have no handler for an invalid parameter of theirs.
-void reportInvalidParameters() {
+void handleInvalidParameters() {
     using Handler =
         void(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t);
     using SetHandler = Handler(__cdecl*)(Handler);
@@ -225,7 +226,7 @@ void reportInvalidParameters() {
 }
 
 // 64-bit Windows 7 SP1 and later swallow an exception that leaves a window procedure entered
-// through a callback unless the process asks otherwise. The toolkit's own frames report such
+// through a callback unless the process asks otherwise. The toolkit's own frames handle such
 // failures first; this covers any other callback. Looked up at run time: older Windows, and Wine,
 // have neither function.
 void letCallbackFailuresThrough() {
@@ -245,7 +246,7 @@ void letCallbackFailuresThrough() {
 }
 
 // Stack that the thread keeps back for handling its own overflow on Windows: enough to move to
-// the report's own stack (under Wine the move fits in what is left; Windows' amount cannot be
+// the handling's own stack (under Wine the move fits in what is left; Windows' amount cannot be
 // seen there). Should the request fail, the system's own amount stays.
 constexpr ULONG overflowReserve = 64 * 1024;
 
@@ -261,24 +262,24 @@ extern "C" void __cxa_pure_virtual() {
 }
 
 // abort() of the program and of the C++ runtime linked into it, through the linker's
-// --wrap=abort: straight to the report, not through the C runtime's signal table (aborted).
+// --wrap=abort: straight to the handling, not through the C runtime's signal table (aborted).
 extern "C" [[noreturn]] void __real_abort();
 
 extern "C" [[noreturn]] void __wrap_abort() {
-    if (abortsReported)
+    if (abortsHandled)
         aborted(SIGABRT);
     __real_abort();
 }
 
 void installRuntimeErrorHandler() {
     installErrorHandler(DEFERROR);
-    toolkit::prepareFatalReports(reportStackOverflow);
+    toolkit::prepareFailureHandling(recordStackOverflow);
     AddVectoredExceptionHandler(1, firstOfAll);
     SetUnhandledExceptionFilter(unhandledFailure);
     std::set_terminate(terminated);
     std::signal(SIGABRT, aborted);
-    abortsReported = true;
-    reportInvalidParameters();
+    abortsHandled = true;
+    handleInvalidParameters();
     letCallbackFailuresThrough();
     ULONG reserve = overflowReserve;
     SetThreadStackGuarantee(&reserve);
@@ -295,10 +296,10 @@ HandlerAnswer DEFERROR(const ErrorRecord& record) {
     case Handling::NetworkDefault:
         NETERR = true;
         return false;
-    case Handling::Report:
+    case Handling::Fatal:
         break;
     }
-    toolkit::endWithReport(ErrorReport(record));
+    toolkit::handleThenEnd(RecordedError(record));
 }
 
 void SHOWERROR(std::string_view text) {
@@ -309,12 +310,12 @@ void SHOWERROR(std::string_view text) {
 }
 
 void MSGTOOLKITERROR(std::string_view message) {
-    toolkit::endWithReport(MisuseReport(message));
+    toolkit::handleThenEnd(ToolkitMisuse(message));
 }
 
 namespace toolkit {
 
-void reportEscapedException() {
+void handleEscapedException() {
     raiseFatal(escapedExceptionRecord);
 }
 
@@ -322,7 +323,7 @@ LONG filterUnhandledFailure(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD& e = *info->ExceptionRecord;
     if (isCxxUnwinding(e.ExceptionCode))
         return EXCEPTION_CONTINUE_SEARCH;
-    reportException(e);
+    handleException(e);
 }
 
 } // namespace toolkit

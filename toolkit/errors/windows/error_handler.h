@@ -11,7 +11,7 @@ extern bool NETERR;
 
 // Makes DEFERROR the handler of every runtime failure, those the system raises included.
 void installRuntimeErrorHandler();
-// Default handling (answers 0 or false), or the report, which does not return.
+// Default handling (answers 0 or false), or the fatal handling, which does not return.
 HandlerAnswer DEFERROR(const ErrorRecord& record);
 // Shows the stop message and ends the process once it is dismissed.
 [[noreturn]] void SHOWERROR(std::string_view text);

@@ -1,7 +1,7 @@
 #include "error_log.h"
 
 #include "error_log_text.h"
-#include "report_limits.h"
+#include "failure_limits.h"
 
 #include <string>
 

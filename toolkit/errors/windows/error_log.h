@@ -1,4 +1,5 @@
-// The HTML error log "ErrorLog.Htm" in the current directory: appended to by every report.
+// The HTML error log "ErrorLog.Htm" in the current directory: appended to by every failure's
+// handling.
 #pragma once
 
 #include "scoped_win.h"
@@ -27,7 +28,7 @@ class LogFile {
     // are cut back: the file ends where it ended before them, and nothing before is touched.
     bool write(std::string_view bytes) const;
     // Kept until the next write, which takes it along: an entry goes to the file in one write, so
-    // that a process ended in the middle of its report leaves no part of one.
+    // that a process ended in the middle of its handling leaves no part of one.
     void keep(std::string_view bytes) const;
     HANDLE handle() const { return file_.get(); }
 

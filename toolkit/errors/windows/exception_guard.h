@@ -1,5 +1,5 @@
 // An exception frame of the toolkit's own around code that the system calls: an exception that
-// nothing inside handled goes straight to the runtime error report, with the call levels of the
+// nothing inside handled goes straight to the runtime error handling, with the call levels of the
 // failure. Without it, a failure inside a window procedure that the system entered through one of
 // its callbacks (a message sent from another thread or process, activation, WM_CREATE) would be
 // swallowed where the callback returns, and the program would run on.
@@ -16,7 +16,7 @@ using GuardedBody = std::intptr_t (*)(void* context) noexcept;
 std::intptr_t runGuarded(GuardedBody body, void* context);
 
 // The same for any callable that returns nothing or an integer. A C++ exception that escapes it
-// ends in std::terminate, which reports it: none may cross the system's frames.
+// ends in std::terminate, which handles it: none may cross the system's frames.
 template <class F> std::intptr_t guarded(F&& f) {
     return runGuarded(
         [](void* context) noexcept -> std::intptr_t {

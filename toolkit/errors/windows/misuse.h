@@ -1,4 +1,4 @@
-// The toolkit's report of its own misuse: logged, shown, and the end of the program.
+// The toolkit's handling of its own misuse: logged, shown, and the end of the program.
 #pragma once
 
 #include <string_view>

@@ -9,16 +9,16 @@ namespace toolkit {
 
 namespace {
 
-// Enough for the report and its stop message, whose window procedures run on it too.
+// Enough for the handling and its stop message, whose window procedures run on it too.
 constexpr SIZE_T spareStackSize = 512 * 1024;
-// Left reserved below it and never committed: should the report overflow this stack as well,
+// Left reserved below it and never committed: should the handling overflow this stack as well,
 // it faults there, not in whatever memory lies below.
 constexpr SIZE_T floorSize = 64 * 1024;
 
 std::atomic<std::byte*> spareStack{nullptr}; // its reserved floor; taken by the first thread
 
 // Enough to disable a thread's windows (their procedures run on it) and wait for the end; a few,
-// for the threads whose stacks run out while another's report is made.
+// for the threads whose stacks run out while another's failure is handled.
 constexpr SIZE_T waitingStackSize = 32 * 1024;
 std::atomic<std::byte*> waitingStacks[4]{};
 

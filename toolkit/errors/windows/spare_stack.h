@@ -1,4 +1,4 @@
-// The stack that a thread whose own stack ran out makes its report on. The move onto it
+// The stack that a thread whose own stack ran out handles its failure on. The move onto it
 // allocates nothing, takes no lock and waits for nothing: the thread has almost no stack left,
 // and another thread may keep the heap's lock (docs/failure-path.md).
 #pragma once
@@ -11,7 +11,7 @@ void setAsideSpareStack();
 // for every later one, and where the stack could not be set aside, it returns at once.
 void goOnOnTheSpareStack(void (*body)());
 
-// For a thread whose stack ran out while another's report is made: one of a few smaller stacks,
+// For a thread whose stack ran out while another's failure is handled: one of a few smaller stacks,
 // set aside with the spare one, on which it goes on in `body` and never comes back; once all are
 // taken, it returns at once.
 void goOnOnAWaitingStack(void (*body)());

@@ -1,7 +1,7 @@
 #include "stop_message.h"
 
-#include "report_limits.h"
-#include "report_state.h"
+#include "failure_limits.h"
+#include "failure_state.h"
 
 #include <atomic>
 #include <string_view>
@@ -21,7 +21,7 @@ namespace {
 constexpr UINT answerMs = 200;
 constexpr DWORD lookEveryMs = 5;
 
-// Registered at start-up, so that the report needs no call for it; 0 where that failed.
+// Registered at start-up, so that the handling needs no call for it; 0 where that failed.
 UINT disableYourWindows = 0;
 
 BOOL CALLBACK disable(HWND hwnd, LPARAM) {
@@ -65,7 +65,7 @@ void askOthersToDisable() {
     }
 }
 
-// The threads that show a stop message: the reporting one, and the one that shows the last
+// The threads that show a stop message: the handling one, and the one that shows the last
 // words for it. Each knows its own box from the box's creation on.
 struct Showing {
     std::atomic<DWORD> thread{0};
@@ -99,9 +99,9 @@ Showing* showOnThisThread() {
 
 // In front of the box's own procedure, so that it sees every message of the box, sent or posted,
 // whatever hook of the thread is running: the box counts as on screen from just before it shows,
-// so that no failure while it is being shown finds it visible and not the report's; and its
+// so that no failure while it is being shown finds it visible and not the failure's; and its
 // answer is its OK, or its close, which the box turns into IDCANCEL. That is told before the box
-// ends, so that what its end sets off (the owner's activation) is not reported again. A hide is
+// ends, so that what its end sets off (the owner's activation) is not handled again. A hide is
 // no answer: the box is shown again.
 LRESULT CALLBACK inFrontOfTheBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const Showing* mine = showingOnThisThread();
@@ -136,7 +136,7 @@ LRESULT CALLBACK watchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
 
 bool keepTheStopMessageOnScreen(HWND box) {
     const Showing* mine = showingOnThisThread();
-    if (!box || report.dismissed || !IsWindow(box) || !mine || mine->box != box)
+    if (!box || failure.dismissed || !IsWindow(box) || !mine || mine->box != box)
         return false;
     if (!mine->boxProc)
         return IsWindowVisible(box);
@@ -169,7 +169,7 @@ void CALLBACK beat(HWND, UINT, UINT_PTR, DWORD) {
 
 // A window is drawn by its class's own procedure, as the toolkit's and the system's controls
 // draw: a procedure of the program's in front of it (a subclass, such as the tooltip's of the
-// report's edit box) is passed by, since it may fail again or never validate.
+// installation report's edit box) is passed by, since it may fail again or never validate.
 void drawByItsClass(HWND hwnd) {
     if (IsWindowUnicode(hwnd)) {
         const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
@@ -218,7 +218,7 @@ LRESULT CALLBACK endTheMenuAtItsFirstLook(int code, WPARAM wParam, LPARAM lParam
 }
 
 // A menu's loop that this thread runs (the failure came from inside it) keeps the mouse: the box
-// would take no click. The loop itself cannot end before the report does, so the menu's hold on
+// would take no click. The loop itself cannot end before the handling does, so the menu's hold on
 // the mouse is let go the one way the system offers: a menu of the thread's own, tracked and
 // ended at its loop's first look, gives up the hold as it ends. The menu is hidden.
 void endTheMenu() {
@@ -244,7 +244,7 @@ void endTheMenu() {
 } // namespace
 
 void prepareStopMessage() {
-    disableYourWindows = RegisterWindowMessageA("FennoriaToolkitReportDisablesYourWindows");
+    disableYourWindows = RegisterWindowMessageA("FennoriaToolkitFailureDisablesYourWindows");
 }
 
 bool isAskedToDisableItsWindows(UINT message) {
@@ -255,8 +255,8 @@ void disableThisThreadsWindows() {
     EnumThreadWindows(GetCurrentThreadId(), disable, 0);
 }
 
-bool aReportIsUnderWay() {
-    return report.reporter != 0;
+bool aFailureIsBeingHandled() {
+    return failure.handlingThread != 0;
 }
 
 bool isMessageBox(HWND hwnd) {

@@ -1,4 +1,4 @@
-// The stop message "Program Error" that ends every report.
+// The stop message "Program Error" that ends every handling.
 #pragma once
 
 #include <windows.h>
@@ -7,10 +7,10 @@ namespace toolkit {
 
 // The text in a system-modal box with the stop icon and one OK button, owned by the given window
 // (none: no owner). While it is up no window of the program takes input, whichever thread shows
-// it; the report's watch learns when it is on screen. Returns once it is dismissed: true, or
+// it; the failure's watch learns when it is on screen. Returns once it is dismissed: true, or
 // false at once where the box could not be made.
 bool showStopMessage(HWND owner, const char* text);
-// Once, at start-up: the message by which the report asks another thread to disable its windows.
+// Once, at start-up: the message by which the handling asks another thread to disable its windows.
 void prepareStopMessage();
 // The toolkit's windows answer that message on their own thread, where it is this one.
 bool isAskedToDisableItsWindows(UINT message);
@@ -21,9 +21,9 @@ void disableThisThreadsWindows();
 // box still waits for its answer. Where its hook could not be set, the answer cannot be told
 // from a hide: a hidden box then counts as answered.
 bool keepTheStopMessageOnScreen(HWND box);
-// From the first failure's claim on: the report alone ends the process, and every window of the
+// From the first failure's claim on: the handling alone ends the process, and every window of the
 // program stays disabled until then.
-bool aReportIsUnderWay();
+bool aFailureIsBeingHandled();
 // Whether the window is a message box (the dialog class "#32770").
 bool isMessageBox(HWND hwnd);
 

@@ -1,6 +1,6 @@
 // Activation and the message loop; a modal window's loop runs nested in the call that opened it.
 #include "call_levels.h"
-#include "fatal_report.h"
+#include "fatal_failure.h"
 #include "misuse.h"
 #include "stop_message.h"
 #include "window_close.h"
@@ -15,18 +15,18 @@ namespace {
 
 void runMessageLoop() {
     // Made at start-up; should that have failed, once more before the first message is handled.
-    startTheReportWatch();
+    startTheFailureWatch();
     for (;;) {
         MSG msg;
         const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
-        // Under a report the loop never ends: its end would enable the windows below it again,
-        // and the main window's would end the program, before the report's message and entry.
-        if (result == 0 && aReportIsUnderWay())
+        // Under a handling the loop never ends: its end would enable the windows below it again,
+        // and the main window's would end the program, before the failure's message and entry.
+        if (result == 0 && aFailureIsBeingHandled())
             continue;
         if (result == 0)
             return;
         // Not for a loop over all of the thread's windows: a failure of the system itself, which
-        // is reported rather than taken for the end of the loop.
+        // is handled rather than taken for the end of the loop.
         if (result == -1)
             throw std::runtime_error("GetMessageA failed: " + std::to_string(GetLastError()));
         // Keyboard input passes first through its window's dialog navigation.

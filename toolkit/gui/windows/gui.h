@@ -1,7 +1,7 @@
 // The window toolkit: windows and controls are declared by name, and the toolkit owns them.
 // A window is declared by its define call, its control definitions, ENDWINDOW, then
 // ACTIVATEWINDOW; a control joins the window whose definition is open. Each operation takes the
-// location of its call, for the call levels of the runtime error report.
+// location of its call, for the call levels of the runtime error handling.
 // Titles, captions and tooltips are fixed texts in Windows Latin-1 (code page 1252) and keep
 // their letters under every code page; an edit box's text is the program's data, in the ANSI
 // code page of the running system.

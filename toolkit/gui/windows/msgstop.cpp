@@ -9,10 +9,10 @@
 
 void MSGSTOP(std::string_view text, std::string_view title, std::source_location from) {
     NativeRoutine level("MSGSTOP", from);
-    // Under a report no box of the program's own comes up beside its stop message, enabled: the
-    // thread waits for the report's end instead.
-    if (toolkit::aReportIsUnderWay())
-        toolkit::awaitTheReportsEnd();
+    // Under a handling no box of the program's own comes up beside its stop message, enabled: the
+    // thread waits for the handling's end instead.
+    if (toolkit::aFailureIsBeingHandled())
+        toolkit::awaitTheFailuresEnd();
     MessageBoxA(GetActiveWindow(), std::string(text).c_str(), std::string(title).c_str(),
                 MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
 }

@@ -9,13 +9,13 @@ namespace toolkit {
 
 namespace {
 [[noreturn]] void warnAndExit(const char* text) {
-    // Under a report its stop message is the one box, and the report ends the process.
-    if (aReportIsUnderWay())
-        awaitTheReportsEnd();
+    // Under a handling its stop message is the one box, and the handling ends the process.
+    if (aFailureIsBeingHandled())
+        awaitTheFailuresEnd();
     MessageBoxA(nullptr, text, "Error!", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
     // Without its window the program has nothing left to do.
     endTheProgram();
-    awaitTheReportsEnd();
+    awaitTheFailuresEnd();
 }
 } // namespace
 

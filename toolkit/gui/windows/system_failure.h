@@ -1,4 +1,4 @@
-// Failures of the window system itself, reported with a warning box and the end of the program.
+// Failures of the window system itself, handled with a warning box and the end of the program.
 #pragma once
 
 namespace toolkit {

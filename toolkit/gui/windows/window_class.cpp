@@ -2,7 +2,7 @@
 
 #include "dispatch_guard.h"
 #include "exception_guard.h"
-#include "fatal_report.h"
+#include "fatal_failure.h"
 #include "stop_message.h"
 #include "system_failure.h"
 #include "window_close.h"
@@ -45,24 +45,24 @@ void onActivate(Window& window, WPARAM wParam) {
 }
 
 LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Another thread's report, about to show its stop message: every window of this thread.
+    // Another thread's handling, about to show its stop message: every window of this thread.
     if (isAskedToDisableItsWindows(message)) {
         disableThisThreadsWindows();
         return 0;
     }
-    // Under a report the program's windows stay disabled to the end: one made now, and one that a
+    // Under a handling the program's windows stay disabled to the end: one made now, and one that a
     // loop's or a dialog's end, or another program, enables again.
-    if ((message == WM_CREATE || (message == WM_ENABLE && wParam)) && aReportIsUnderWay())
+    if ((message == WM_CREATE || (message == WM_ENABLE && wParam)) && aFailureIsBeingHandled())
         EnableWindow(hwnd, FALSE);
     Window* window = windowTable().find(hwnd);
     if (!window)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_COMMAND:
-        // Not while this thread reports: a message sent from another thread meanwhile would run
-        // an action under the report, and a failure there, before the stop message is up, would
-        // leave the report to the last words.
-        if (!reportIsMadeOnThisThread())
+        // Not while this thread handles its failure: a message sent from another thread meanwhile
+        // would run an action under the handling, and a failure there, before the stop message is
+        // up, would leave the handling to the last words.
+        if (!failureIsHandledOnThisThread())
             onCommand(*window, wParam, lParam);
         return 0;
     case WM_ACTIVATE:
@@ -78,7 +78,7 @@ LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// However the message came in, a failure while handling it is reported.
+// However the message came in, a failure while handling it is handled.
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return guarded([&] { return handleMessage(hwnd, message, wParam, lParam); });
 }

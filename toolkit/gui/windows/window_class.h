@@ -5,7 +5,7 @@
 
 namespace toolkit {
 
-// Registers the class on first use; a refusal is reported and ends the program. A Unicode
+// Registers the class on first use; a refusal is handled and ends the program. A Unicode
 // class: its windows keep the letters of their titles under every code page.
 const wchar_t* toolkitWindowClass();
 

@@ -5,11 +5,11 @@
 namespace toolkit {
 
 void endTheProgram() {
-    if (!aReportIsUnderWay())
+    if (!aFailureIsBeingHandled())
         ExitProcess(0);
 }
 
-void awaitTheReportsEnd() {
+void awaitTheFailuresEnd() {
     for (;;) {
         MSG msg;
         if (GetMessageA(&msg, nullptr, 0, 0) > 0)

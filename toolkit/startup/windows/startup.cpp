@@ -13,7 +13,7 @@
 void ERRORSYS(std::source_location from) {
     NativeRoutine level("ERRORSYS", from);
     installRuntimeErrorHandler();
-    // From here on a failure of the start-up itself is reported like any other.
+    // From here on a failure of the start-up itself is handled like any other.
     toolkit::atDispatchBoundary([] { INIT(); });
 }
 

@@ -1,4 +1,4 @@
-#include "report_memory.h"
+#include "failure_memory.h"
 
 #include <atomic>
 #include <cstddef>
@@ -10,17 +10,17 @@ namespace toolkit {
 
 namespace {
 
-std::byte* reportMemory = nullptr;
-// Only the reporting thread allocates and frees here.
-std::size_t reportMemoryUsed = 0;
+std::byte* failureMemory = nullptr;
+// Only the handling thread allocates and frees here.
+std::size_t failureMemoryUsed = 0;
 std::size_t lastBlock = 0; // where the block handed out last begins
-std::atomic<DWORD> reportingThread{0};
+std::atomic<DWORD> handlingThread{0};
 
-void* fromReportMemory(std::size_t size) {
-    if (!reportMemory || reportingThread.load(std::memory_order_relaxed) != GetCurrentThreadId())
+void* fromFailureMemory(std::size_t size) {
+    if (!failureMemory || handlingThread.load(std::memory_order_relaxed) != GetCurrentThreadId())
         return nullptr;
     constexpr std::size_t alignment = alignof(std::max_align_t);
-    const std::size_t left = reportMemorySize - reportMemoryUsed;
+    const std::size_t left = failureMemorySize - failureMemoryUsed;
     // A request that does not fit takes nothing: the later, smaller ones still do. The first
     // test keeps the rounding from overflowing.
     if (size > left)
@@ -28,40 +28,40 @@ void* fromReportMemory(std::size_t size) {
     const std::size_t rounded = (size + alignment - 1) & ~(alignment - 1);
     if (rounded > left)
         return nullptr;
-    lastBlock = reportMemoryUsed;
-    reportMemoryUsed += rounded;
-    return reportMemory + lastBlock;
+    lastBlock = failureMemoryUsed;
+    failureMemoryUsed += rounded;
+    return failureMemory + lastBlock;
 }
 
-bool isReportMemory(const void* p) {
+bool isFailureMemory(const void* p) {
     const auto* byte = static_cast<const std::byte*>(p);
-    return reportMemory && byte >= reportMemory && byte < reportMemory + reportMemorySize;
+    return failureMemory && byte >= failureMemory && byte < failureMemory + failureMemorySize;
 }
 
 // The block handed out last is given back, so that a temporary made and dropped in turn costs
 // nothing; any other stays taken until the process ends.
 void giveBack(const void* p) {
-    if (static_cast<const std::byte*>(p) == reportMemory + lastBlock) {
-        reportMemoryUsed = lastBlock;
-        lastBlock = reportMemorySize; // no block is the last one until the next is handed out
+    if (static_cast<const std::byte*>(p) == failureMemory + lastBlock) {
+        failureMemoryUsed = lastBlock;
+        lastBlock = failureMemorySize; // no block is the last one until the next is handed out
     }
 }
 
 } // namespace
 
-void setAsideReportMemory() {
-    reportMemory = static_cast<std::byte*>(
-        VirtualAlloc(nullptr, reportMemorySize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+void setAsideFailureMemory() {
+    failureMemory = static_cast<std::byte*>(
+        VirtualAlloc(nullptr, failureMemorySize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
 }
 
-void allocateForTheReportOnThisThread() {
-    reportingThread = GetCurrentThreadId();
+void allocateForTheFailureOnThisThread() {
+    handlingThread = GetCurrentThreadId();
 }
 
 } // namespace toolkit
 
 void* operator new(std::size_t size) {
-    if (void* p = toolkit::fromReportMemory(size))
+    if (void* p = toolkit::fromFailureMemory(size))
         return p;
     for (;;) {
         if (void* p = std::malloc(size ? size : 1))
@@ -74,7 +74,7 @@ void* operator new(std::size_t size) {
 }
 
 void operator delete(void* p) noexcept {
-    if (toolkit::isReportMemory(p))
+    if (toolkit::isFailureMemory(p))
         toolkit::giveBack(p);
     else
         std::free(p);

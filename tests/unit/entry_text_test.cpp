@@ -1,6 +1,6 @@
 #include "error_log_text.h"
 #include "error_record.h"
-#include "report_limits.h"
+#include "failure_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ ErrorRecord argumentError() {
 struct MessageCase {
     const char* what;
     ErrorRecord record;
-    const char* message; // with the operating system's code, as reported
+    const char* message; // with the operating system's code, as shown
 };
 
 TEST(ErrorMessage, TableOfRecords) {
@@ -69,17 +69,17 @@ TEST(ErrorMessage, TableOfRecords) {
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(reportMessage(c.record), c.message);
+        EXPECT_EQ(shownMessage(c.record), c.message);
         std::string withoutOsCode = c.message;
         withoutOsCode = withoutOsCode.substr(0, withoutOsCode.find(" (DOS Error "));
         EXPECT_EQ(ERRORMESSAGE(c.record), withoutOsCode);
     }
 }
 
-// The report's message is cut at its first reportMessageLimit bytes whatever field is long; the
+// The failure's message is cut at its first shownMessageLimit bytes whatever field is long; the
 // error text itself is not.
-TEST(ErrorMessage, ReportMessageIsCutAtItsLimit) {
-    const std::string longText(toolkit::reportMessageLimit * 25, 'd');
+TEST(ErrorMessage, ShownMessageIsCutAtItsLimit) {
+    const std::string longText(toolkit::shownMessageLimit * 25, 'd');
     for (ErrorRecord record : {ErrorRecord{.Severity = std::int64_t{2},
                               .SubSystem = "BASE",
                               .SubCode = std::int64_t{1},
@@ -89,17 +89,17 @@ TEST(ErrorMessage, ReportMessageIsCutAtItsLimit) {
                                .SubCode = std::int64_t{1},
                                .FileName = longText,
                                .OsCode = std::int64_t{5}}}) {
-        const std::string message = reportMessage(record);
-        EXPECT_EQ(message.size(), toolkit::reportMessageLimit);
-        EXPECT_EQ(message, ERRORMESSAGE(record).substr(0, toolkit::reportMessageLimit));
+        const std::string message = shownMessage(record);
+        EXPECT_EQ(message.size(), toolkit::shownMessageLimit);
+        EXPECT_EQ(message, ERRORMESSAGE(record).substr(0, toolkit::shownMessageLimit));
     }
     const ErrorRecord shortOne{.Severity = std::int64_t{2},
                                .SubSystem = "BASE",
                                .SubCode = std::int64_t{1},
                                // Short of the limit by more than the text's head and the code.
-                               .Description = std::string(toolkit::reportMessageLimit - 96, 'd'),
+                               .Description = std::string(toolkit::shownMessageLimit - 96, 'd'),
                                .OsCode = std::int64_t{5}};
-    EXPECT_EQ(reportMessage(shortOne), ERRORMESSAGE(shortOne) + " (DOS Error 5)");
+    EXPECT_EQ(shownMessage(shortOne), ERRORMESSAGE(shortOne) + " (DOS Error 5)");
 }
 
 TEST(ErrorDefaults, FirstMatchingRowDecides) {
@@ -111,21 +111,21 @@ TEST(ErrorDefaults, FirstMatchingRowDecides) {
         {int64_t{5}, int64_t{0}, false, Handling::AnswerZero},
         {int64_t{5}, int64_t{32}, true, Handling::AnswerZero},
         {int64_t{21}, int64_t{32}, true, Handling::NetworkDefault},
-        {int64_t{21}, int64_t{32}, false, Handling::Report},
-        {int64_t{21}, int64_t{32}, {}, Handling::Report},
-        {int64_t{21}, int64_t{2}, true, Handling::Report},
+        {int64_t{21}, int64_t{32}, false, Handling::Fatal},
+        {int64_t{21}, int64_t{32}, {}, Handling::Fatal},
+        {int64_t{21}, int64_t{2}, true, Handling::Fatal},
         {int64_t{40}, int64_t{0}, true, Handling::NetworkDefault},
-        {int64_t{40}, int64_t{0}, false, Handling::Report},
-        {"5", int64_t{0}, true, Handling::Report},
-        {{}, int64_t{0}, true, Handling::Report},
-        {int64_t{1}, int64_t{0}, true, Handling::Report},
+        {int64_t{40}, int64_t{0}, false, Handling::Fatal},
+        {"5", int64_t{0}, true, Handling::Fatal},
+        {{}, int64_t{0}, true, Handling::Fatal},
+        {int64_t{1}, int64_t{0}, true, Handling::Fatal},
     };
     for (const Case& c : cases) {
         ErrorRecord record = argumentError();
         record.GenCode = c.genCode;
         record.OsCode = c.osCode;
         record.CanDefault = c.canDefault;
-        EXPECT_EQ(defaultHandling(record), c.handling) << reportMessage(record);
+        EXPECT_EQ(defaultHandling(record), c.handling) << shownMessage(record);
     }
 }
 
@@ -139,7 +139,7 @@ TEST(Division, ZeroDivisorAsksTheHandlerAndYieldsItsAnswer) {
     installErrorHandler(answerZero);
     EXPECT_EQ(divide(7, 0), 0.0);
     EXPECT_EQ(defaultHandling(lastRaised), Handling::AnswerZero);
-    EXPECT_EQ(reportMessage(lastRaised), "Error BASE/1340  Zero divisor: /");
+    EXPECT_EQ(shownMessage(lastRaised), "Error BASE/1340  Zero divisor: /");
     installErrorHandler(nullptr);
 }
 

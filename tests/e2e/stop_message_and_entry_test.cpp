@@ -1,8 +1,8 @@
-// The runtime error report as a failing program meets it: the log in its current directory, the
+// The runtime error handling as a failing program meets it: the log in its current directory, the
 // stop message "Program Error", the end with exit code 0.
-#include "error_report_checks.h"
 #include "failing_program_lines.h"
-#include "report_limits.h"
+#include "failure_checks.h"
+#include "failure_limits.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -18,7 +18,7 @@ void failIn(const ScratchFolder& folder, const FailureCase& failure) {
     expectStopMessageAndExit(program, failure.stopText());
 }
 
-TEST(ErrorReport, FirstFailureCreatesTheLogAndLaterOnesAppend) {
+TEST(TheLog, FirstFailureCreatesTheLogAndLaterOnesAppend) {
     ScratchFolder folder;
     std::string expected = logHeader();
     for (const FailureCase& failure :
@@ -33,14 +33,14 @@ TEST(ErrorReport, FirstFailureCreatesTheLogAndLaterOnesAppend) {
     EXPECT_FALSE(readFile(buildDir() + "\\ErrorLog.Htm")) << "a log beside the program";
 }
 
-TEST(ErrorReport, EmptyLogGetsTheEntryWithoutHeader) {
+TEST(TheLog, EmptyLogGetsTheEntryWithoutHeader) {
     ScratchFolder folder;
     writeFile(folder.log(), "");
     failIn(folder, exceptionCase());
     EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")), exceptionCase().entry());
 }
 
-TEST(ErrorReport, ForeignLogIsAppendedTo) {
+TEST(TheLog, ForeignLogIsAppendedTo) {
     ScratchFolder folder;
     const std::string foreign = "<html>not ours\n";
     writeFile(folder.log(), foreign);
@@ -49,7 +49,7 @@ TEST(ErrorReport, ForeignLogIsAppendedTo) {
               foreign + misuseCase().entry());
 }
 
-TEST(ErrorReport, DivisionByZeroYieldsZeroAndTheProgramGoesOn) {
+TEST(TheLog, DivisionByZeroYieldsZeroAndTheProgramGoesOn) {
     ScratchFolder folder;
     FailingProgram program("divide", folder.windowsPath());
     program.pressButton();
@@ -65,7 +65,7 @@ TEST(ErrorReport, DivisionByZeroYieldsZeroAndTheProgramGoesOn) {
     EXPECT_EQ(program.process.waitExit(), 0u);
 }
 
-TEST(ErrorReport, SimultaneousFailuresKeepEveryEntryWhole) {
+TEST(TheLog, SimultaneousFailuresKeepEveryEntryWhole) {
     const FailureCase failure = togetherCase();
     HANDLE ready = CreateSemaphoreA(nullptr, 0, 2, togetherReady);
     HANDLE go = CreateEventA(nullptr, TRUE, FALSE, togetherGo);
@@ -149,7 +149,7 @@ struct FailureKind {
     std::string message;
     std::string failing; // the innermost call level; empty for a thread that holds none
     // The one level of a second thread that fails at the same moment: either may claim the
-    // report, and it shows the levels of the one that did.
+    // handling, and it shows the levels of the one that did.
     std::string alongside{};
     // How many levels the stop message shows, where the failure left more than it shows.
     std::size_t levels = 0;
@@ -165,8 +165,8 @@ TEST_P(FailureKinds, OneStopMessageOneWholeEntryExitCodeZero) {
     ScratchFolder folder;
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();
-    const auto stopText = expectOneReport(program.process, folder, GetParam().message,
-                                          GetParam().failing, GetParam().alongside);
+    const auto stopText = expectOneStopMessageAndEntry(program.process, folder, GetParam().message,
+                                                       GetParam().failing, GetParam().alongside);
     if (stopText && GetParam().levels != 0) {
         std::size_t shown = 0;
         for (std::size_t at = stopText->find("Called from "); at != std::string::npos;
@@ -181,7 +181,7 @@ const std::string accessViolation = "Error WIN32/3221225477  Access violation: w
 // The beginning of the text, longer than the memory set aside, that "longmessage" fails with.
 const std::string longText = [] {
     std::string text;
-    while (text.size() < toolkit::reportMessageLimit)
+    while (text.size() < toolkit::shownMessageLimit)
         text += "long text ";
     return text;
 }();
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "OVERFLOW_ON_THREAD", "OVERFLOW_ALONGSIDE"},
         FailureKind{"heaplocked", accessViolation, "HEAP_LOCKED"},
         FailureKind{"twothreads", accessViolation, "TWO_THREADS", "FAIL_ALONGSIDE"},
-        FailureKind{"inreport", accessViolation, "FAIL_IN_REPORT"},
+        FailureKind{"inhandling", accessViolation, "FAIL_IN_HANDLING"},
         FailureKind{"threadexception", "Error C++/1  Nobody catches this", ""},
         FailureKind{"terminate", "Error C++/3  Terminate called", "TERMINATE"},
         FailureKind{"abort", "Error CRT/1  Abnormal program termination", "ABORT"},
@@ -212,11 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"heapcorrupt", "Error WIN32/3221226356  Heap corruption", "HEAP_CORRUPTION"},
         FailureKind{"runtimeheapasleep", accessViolation, "RUNTIME_HEAP_ASLEEP"},
         FailureKind{"runtimeheapnolevels", accessViolation, ""},
-        // A report is made within the memory set aside, whatever its failure left: the message
-        // cut at reportMessageLimit bytes, the innermost shownLevels levels
+        // A failure is handled within the memory set aside, whatever its failure left: the message
+        // cut at shownMessageLimit bytes, the innermost shownLevels levels
         // (docs/failure-path.md).
         FailureKind{"longmessage",
-                    ("Error C++/1  " + longText).substr(0, toolkit::reportMessageLimit),
+                    ("Error C++/1  " + longText).substr(0, toolkit::shownMessageLimit),
                     "LONG_MESSAGE"},
         // The record of the failure faults while it is made: the entry records that fault.
         FailureKind{"whatfaults", "Error WIN32/3221225477  Access violation: read", "FAULTY_WHAT"},
@@ -225,9 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A what() that asks for more than is left, then makes and drops large texts in turn,
         // while another thread keeps the C runtime's heap.
         FailureKind{"whatallocates", "Error C++/1  Made when asked", "WHAT_ALLOCATES"},
-        // A click sent to the main window while its thread makes the report and the window still
+        // A click sent to the main window while its thread handles its failure and the window still
         // reads as enabled: its action, which opens a window, is not run.
-        FailureKind{"clickinreport", accessViolation, "CLICK_IN_REPORT"},
+        FailureKind{"clickinhandling", accessViolation, "CLICK_IN_HANDLING"},
         FailureKind{"hungwindow", accessViolation, ""},
         FailureKind{"answersthenfails", accessViolation, "FAIL_ON_WORKER"},
         // The stop message's box cannot be made the first few times: tried again, it shows.
@@ -248,7 +248,7 @@ void PrintTo(const Misuse& misuse, std::ostream* os) {
 
 class Misuses : public testing::TestWithParam<Misuse> {};
 
-TEST_P(Misuses, ReportedAsMisuseOfTheToolkit) {
+TEST_P(Misuses, HandledAsMisuseOfTheToolkit) {
     const Misuse& misuse = GetParam();
     ScratchFolder folder;
     FailingProgram program(misuse.mode, folder.windowsPath(), misuse.hasWindow);
@@ -277,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"releasenowhere", "Window: Win_X is not defined. Program terminated", "DOMETHOD"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
-// The handler's answers that replace the report: the program goes on, nothing is shown by the
-// handler and nothing is logged. The zero divisor's answer:
+// The handler's answers that replace the fatal handling: the program goes on, nothing is shown by
+// the handler and nothing is logged. The zero divisor's answer:
 // DivisionByZeroYieldsZeroAndTheProgramGoesOn.
 struct DefaultAnswer {
     const char* mode;
@@ -292,7 +292,7 @@ void PrintTo(const DefaultAnswer& answer, std::ostream* os) {
 
 class DefaultAnswers : public testing::TestWithParam<DefaultAnswer> {};
 
-TEST_P(DefaultAnswers, ProgramGoesOnWithoutReport) {
+TEST_P(DefaultAnswers, ProgramGoesOnWithoutStopMessage) {
     ScratchFolder folder;
     FailingProgram program(GetParam().mode, folder.windowsPath());
     program.pressButton();

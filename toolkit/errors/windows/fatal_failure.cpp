@@ -1,9 +1,9 @@
-#include "fatal_report.h"
+#include "fatal_failure.h"
 
 #include "exception_guard.h"
-#include "report_limits.h"
-#include "report_memory.h"
-#include "report_state.h"
+#include "failure_limits.h"
+#include "failure_memory.h"
+#include "failure_state.h"
 #include "spare_stack.h"
 #include "stop_message.h"
 
@@ -14,10 +14,10 @@ namespace toolkit {
 
 namespace {
 
-StackOverflowReport stackOverflowReport = nullptr;
+StackOverflowHandling stackOverflowHandling = nullptr;
 
 constexpr char fixedStopText[] = "The program has failed, and the failure could not be reported.";
-// How often a watching thread looks at the report.
+// How often a watching thread looks at the handling.
 constexpr DWORD lookEveryMs = 50;
 
 // Waits for the event, where there is one, for at most the time; else simply that time.
@@ -27,33 +27,33 @@ void pause(HANDLE event, DWORD ms) {
 }
 
 // The watch's rule: ends the process once its OK was pressed, where the stop message is not on
-// screen by the deadline, or where its thread has not come back to its loop for the report's
+// screen by the deadline, or where its thread has not come back to its loop for the
 // patience (blocked, as in a box's teardown that waits for a lock). Nothing here needs the heap
 // or a lock.
-void endWhereTheReportCannotGoOn() {
-    if (report.dismissed)
+void endWhereTheHandlingCannotGoOn() {
+    if (failure.dismissed)
         endAtOnce();
-    const ULONGLONG beat = report.lastBeat;
-    const ULONGLONG deadline = report.deadline;
+    const ULONGLONG beat = failure.lastBeat;
+    const ULONGLONG deadline = failure.deadline;
     const ULONGLONG now = GetTickCount64(); // after the beat: never before it
-    if (beat != 0 ? now - beat >= reportPatienceMs : deadline != 0 && now >= deadline)
+    if (beat != 0 ? now - beat >= stopMessagePatienceMs : deadline != 0 && now >= deadline)
         endAtOnce();
 }
 
-// A thread that has failed while another reports, or that cannot make its report itself, waits
-// here for the end, and watches the report meanwhile as the watch does.
+// A thread that has failed while another's failure is handled, or that cannot handle its failure
+// itself, waits here for the end, and watches the handling meanwhile as the watch does.
 [[noreturn]] void waitForTheEnd() {
     for (;;) {
-        endWhereTheReportCannotGoOn();
+        endWhereTheHandlingCannotGoOn();
         Sleep(lookEveryMs);
     }
 }
 
-// The stop message of a report that could not be finished: no owner, since the window's thread
+// The stop message of a handling that could not be finished: no owner, since the window's thread
 // is the one that failed.
 [[noreturn]] void showLastWords() {
-    report.lastWordsThread = GetCurrentThreadId();
-    const char* text = report.stopText.load();
+    failure.lastWordsThread = GetCurrentThreadId();
+    const char* text = failure.stopText.load();
     showStopMessageThenEnd(nullptr, text ? text : fixedStopText);
 }
 
@@ -61,48 +61,48 @@ DWORD WINAPI lastWordsOnThreadOfItsOwn(void*) {
     showLastWords();
 }
 
-// The watch's rule for a log operation that blocks: past logOverdueMs the reporting thread's
+// The watch's rule for a log operation that blocks: past logOverdueMs the handling thread's
 // synchronous I/O is cancelled, once; should it still be in the log at logTakenOverMs, a thread of
 // its own shows the stop message, and the watch goes on watching (docs/failure-path.md).
 void unblockTheLog(bool& cancelled) {
-    ULONGLONG since = report.logSince;
+    ULONGLONG since = failure.logSince;
     if (since == 0 || since == logTakenOver)
         return;
     const ULONGLONG now = GetTickCount64();
     if (now - since >= logOverdueMs && !cancelled) {
         cancelled = true;
-        if (HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, report.reporter)) {
+        if (HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, failure.handlingThread)) {
             CancelSynchronousIo(thread);
             CloseHandle(thread);
         }
     }
     if (now - since >= logTakenOverMs &&
-        report.logSince.compare_exchange_strong(since, logTakenOver))
+        failure.logSince.compare_exchange_strong(since, logTakenOver))
         if (HANDLE thread =
                 CreateThread(nullptr, 0, lastWordsOnThreadOfItsOwn, nullptr, 0, nullptr))
             CloseHandle(thread);
 }
 
 DWORD WINAPI watch(void*) {
-    report.watchThread = GetCurrentThreadId();
-    if (report.watchRuns)
-        SetEvent(report.watchRuns);
-    while (!report.reporter)
-        pause(report.begun, report.begun ? INFINITE : lookEveryMs);
+    failure.watchThread = GetCurrentThreadId();
+    if (failure.watchRuns)
+        SetEvent(failure.watchRuns);
+    while (!failure.handlingThread)
+        pause(failure.begun, failure.begun ? INFINITE : lookEveryMs);
     bool logCancelled = false;
     for (;;) {
-        endWhereTheReportCannotGoOn();
-        if (report.lastWordsWanted.exchange(false))
+        endWhereTheHandlingCannotGoOn();
+        if (failure.lastWordsWanted.exchange(false))
             showLastWords();
         unblockTheLog(logCancelled);
-        pause(report.wakeTheWatch, lookEveryMs);
+        pause(failure.wakeTheWatch, lookEveryMs);
     }
 }
 
 // The stop message that this thread shows already, once it is on screen: never another message
 // box of the thread, nor one still being made.
 HWND stopMessageOfThisThread() {
-    return report.boxThread == GetCurrentThreadId() ? report.box.load() : nullptr;
+    return failure.boxThread == GetCurrentThreadId() ? failure.box.load() : nullptr;
 }
 
 // Runs the stop message on in place of its own loop, which the failure left, until its answer;
@@ -121,13 +121,13 @@ HWND stopMessageOfThisThread() {
     endAtOnce();
 }
 
-// The last words, shown by another thread than the reporting one, which can do no more: the
+// The last words, shown by another thread than the handling one, which can do no more: the
 // watch where it runs, or else a thread made for them.
 [[noreturn]] void lastWordsElsewhere() {
-    if (report.watchThread) {
-        report.lastWordsWanted = true;
-        if (report.wakeTheWatch)
-            SetEvent(report.wakeTheWatch);
+    if (failure.watchThread) {
+        failure.lastWordsWanted = true;
+        if (failure.wakeTheWatch)
+            SetEvent(failure.wakeTheWatch);
     } else if (HANDLE thread =
                    CreateThread(nullptr, 0, lastWordsOnThreadOfItsOwn, nullptr, 0, nullptr)) {
         CloseHandle(thread);
@@ -137,10 +137,10 @@ HWND stopMessageOfThisThread() {
     waitForTheEnd();
 }
 
-// A failure inside the report: the stop message, once it is on screen, stays the report's only
+// A failure inside the handling: the stop message, once it is on screen, stays the failure's only
 // one; before that, another thread shows it (or a fixed text).
 [[noreturn]] void finishElsewhere() {
-    if (report.dismissed)
+    if (failure.dismissed)
         endAtOnce();
     if (HWND box = stopMessageOfThisThread())
         keepShowing(box);
@@ -159,29 +159,29 @@ void waitWithTheWindowsDisabled() {
     waitForTheEnd();
 }
 
-// The bottom of the spare stack: a failure of the report there comes to the toolkit's frame, as
+// The bottom of the spare stack: a failure of the handling there comes to the toolkit's frame, as
 // in a window procedure, and nothing unwinds past it onto the stack that ran out.
-void reportOnTheSpareStack() {
-    guarded([] { stackOverflowReport(); });
+void handleOnTheSpareStack() {
+    guarded([] { stackOverflowHandling(); });
     endAtOnce();
 }
 
 } // namespace
 
-// Returns for the first failure of the process; a later one waits for the end, or has the report
-// finished elsewhere when it arose on the way to the report or inside it.
-void claimTheReport() {
+// Returns for the first failure of the process; a later one waits for the end, or has the handling
+// finished elsewhere when it arose on the way to the handling or inside it.
+void claimTheHandling() {
     const DWORD me = GetCurrentThreadId();
     DWORD first = 0;
-    if (report.reporter.compare_exchange_strong(first, me)) {
-        report.deadline = GetTickCount64() + reportPatienceMs;
-        if (report.begun)
-            SetEvent(report.begun);
-        allocateForTheReportOnThisThread();
+    if (failure.handlingThread.compare_exchange_strong(first, me)) {
+        failure.deadline = GetTickCount64() + stopMessagePatienceMs;
+        if (failure.begun)
+            SetEvent(failure.begun);
+        allocateForTheFailureOnThisThread();
         return;
     }
-    // The thread that shows the last stop message can do nothing more for the report.
-    if (me == report.lastWordsThread)
+    // The thread that shows the last stop message can do nothing more for the handling.
+    if (me == failure.lastWordsThread)
         endAtOnce();
     if (first != me) {
         // This thread answers no request to disable its windows from now on: it disables them
@@ -191,32 +191,32 @@ void claimTheReport() {
         waitForTheEnd();
     }
     // The record of the first failure failed as it was made: this failure's record takes its
-    // place, once; the report goes on as claimed (docs/failure-path.md).
-    if (report.recordUnderWay && !report.recordFailed.exchange(true))
+    // place, once; the handling goes on as claimed (docs/failure-path.md).
+    if (failure.recordUnderWay && !failure.recordFailed.exchange(true))
         return;
     finishElsewhere();
 }
 
 void theRecordIsBeingMade(bool underWay) {
-    report.recordUnderWay = underWay;
+    failure.recordUnderWay = underWay;
 }
 
-void FatalReport::stopTextIsReady(const char* text) {
-    report.stopText = text;
+void FatalFailure::stopTextIsReady(const char* text) {
+    failure.stopText = text;
 }
 
-void prepareFatalReports(StackOverflowReport onStackOverflow) {
-    setAsideReportMemory();
-    stackOverflowReport = onStackOverflow;
-    report.begun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    report.wakeTheWatch = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    report.watchRuns = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+void prepareFailureHandling(StackOverflowHandling onStackOverflow) {
+    setAsideFailureMemory();
+    stackOverflowHandling = onStackOverflow;
+    failure.begun = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    failure.wakeTheWatch = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    failure.watchRuns = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     setAsideSpareStack();
     prepareStopMessage();
-    startTheReportWatch();
+    startTheFailureWatch();
 }
 
-void startTheReportWatch() {
+void startTheFailureWatch() {
     static std::atomic<bool> made{false};
     if (made)
         return;
@@ -232,36 +232,36 @@ void startTheReportWatch() {
     // the watch from ever running: no failure is handled before it is there. A watch that has not
     // run by then is asked for nothing until it runs.
     constexpr DWORD startMs = 1000;
-    if (report.watchRuns) {
-        WaitForSingleObject(report.watchRuns, startMs);
+    if (failure.watchRuns) {
+        WaitForSingleObject(failure.watchRuns, startMs);
         return;
     }
     for (const ULONGLONG since = GetTickCount64();
-         !report.watchThread && GetTickCount64() - since < startMs;)
+         !failure.watchThread && GetTickCount64() - since < startMs;)
         Sleep(1);
 }
 
-void endWithReport(const FatalReport& fatal) {
-    // Claimed on the way in already, unless this is a failure inside the report.
-    if (report.reporter != GetCurrentThreadId() || report.underWay)
-        claimTheReport();
-    report.underWay = true;
-    // A failure inside the report comes back through claimTheReport.
+void handleThenEnd(const FatalFailure& fatal) {
+    // Claimed on the way in already, unless this is a failure inside the handling.
+    if (failure.handlingThread != GetCurrentThreadId() || failure.underWay)
+        claimTheHandling();
+    failure.underWay = true;
+    // A failure inside the handling comes back through claimTheHandling.
     guarded([&fatal] { fatal.make(); });
     endAtOnce();
 }
 
-void endWithStackOverflowReport() {
-    // The same thread goes on on the other stack: its call levels, its windows, its report.
-    goOnOnTheSpareStack(reportOnTheSpareStack);
+void handleStackOverflowThenEnd() {
+    // The same thread goes on on the other stack: its call levels, its windows, its handling.
+    goOnOnTheSpareStack(handleOnTheSpareStack);
     // The spare stack is taken: another thread's stack ran out first, or this thread's ran out
-    // again inside its report. With its stop message on screen, no stack is left to run it on.
-    if (report.reporter == GetCurrentThreadId()) {
+    // again inside its handling. With its stop message on screen, no stack is left to run it on.
+    if (failure.handlingThread == GetCurrentThreadId()) {
         if (stopMessageOfThisThread())
             endAtOnce();
         lastWordsElsewhere();
     }
-    // Another's report: on a stack of its own, where one is left, this thread disables its
+    // Another's handling: on a stack of its own, where one is left, this thread disables its
     // windows, which it will answer no request for, and waits.
     goOnOnAWaitingStack(waitWithTheWindowsDisabled);
     waitForTheEnd();
@@ -271,18 +271,18 @@ void theLogIsBeingWritten() {
     // Should the log block, another thread shows the stop message, and this one answers no
     // request to disable its windows.
     disableThisThreadsWindows();
-    report.logSince = GetTickCount64();
+    failure.logSince = GetTickCount64();
 }
 
 void theLogIsWritten() {
-    ULONGLONG since = report.logSince;
-    if (since == logTakenOver || !report.logSince.compare_exchange_strong(since, 0))
+    ULONGLONG since = failure.logSince;
+    if (since == logTakenOver || !failure.logSince.compare_exchange_strong(since, 0))
         waitForTheEnd();
 }
 
 void showStopMessageThenEnd(HWND owner, const char* text) {
     while (!showStopMessage(owner, text)) {
-        endWhereTheReportCannotGoOn();
+        endWhereTheHandlingCannotGoOn();
         Sleep(stopMessageRetryMs);
         if (owner && !IsWindow(owner))
             owner = nullptr; // a box whose owner is gone cannot be made
@@ -290,8 +290,8 @@ void showStopMessageThenEnd(HWND owner, const char* text) {
     endAtOnce();
 }
 
-bool reportIsMadeOnThisThread() {
-    return report.reporter == GetCurrentThreadId();
+bool failureIsHandledOnThisThread() {
+    return failure.handlingThread == GetCurrentThreadId();
 }
 
 void endAtOnce() {

@@ -1,4 +1,4 @@
-#include "error_report_checks.h"
+#include "failure_checks.h"
 
 #include "failing_program_lines.h"
 
@@ -167,21 +167,21 @@ void FailingProgram::pressButton() const {
     PostMessageA(button, BM_CLICK, 0, 0);
 }
 
-ReportJudge::ReportJudge(const Process& process)
+FailureJudge::FailureJudge(const Process& process)
     : process_(process), begin_(std::chrono::steady_clock::now()) {}
 
-Millis ReportJudge::since() const {
+Millis FailureJudge::since() const {
     return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - begin_);
 }
 
-void ReportJudge::breaks(const std::string& rule) {
+void FailureJudge::breaks(const std::string& rule) {
     if (std::ranges::find(broken_, rule) != broken_.end())
         return;
     broken_.push_back(rule);
     ADD_FAILURE() << rule << ", " << since().count() << " ms after the failure";
 }
 
-bool ReportJudge::look() {
+bool FailureJudge::look() {
     if (!process_.running())
         return false;
     // Read without a message: a thread of the program that answers none cannot hold the judge.
@@ -210,7 +210,7 @@ bool ReportJudge::look() {
     return true;
 }
 
-bool ReportJudge::takesInput(HWND hwnd) {
+bool FailureJudge::takesInput(HWND hwnd) {
     if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
         return false;
     // A thread that answers nothing takes no input either: whatever input it gets waits behind
@@ -224,7 +224,7 @@ bool ReportJudge::takesInput(HWND hwnd) {
     return IsWindowEnabled(hwnd) != FALSE;
 }
 
-HWND ReportJudge::stopMessage() {
+HWND FailureJudge::stopMessage() {
     constexpr Millis lookEvery = 5ms;
     const Millis giveUp = deadline(watchBound);
     while (!box_ && since() < giveUp && look())
@@ -238,7 +238,7 @@ HWND ReportJudge::stopMessage() {
     return box_;
 }
 
-void ReportJudge::pressOkAndWatchTheEnd(Millis bound) {
+void FailureJudge::pressOkAndWatchTheEnd(Millis bound) {
     okPressed_ = true;
     const Millis ok = since();
     PostMessageA(box_, WM_COMMAND, IDOK, 0);
@@ -252,7 +252,7 @@ void ReportJudge::pressOkAndWatchTheEnd(Millis bound) {
 }
 
 void expectStopMessageAndExit(const FailingProgram& program, const std::string& expected) {
-    ReportJudge judge(program.process);
+    FailureJudge judge(program.process);
     HWND box = judge.stopMessage();
     ASSERT_TRUE(box) << "no stop message";
     EXPECT_EQ(text(box), "Program Error");
@@ -267,7 +267,7 @@ void expectStopMessageAndExit(const FailingProgram& program, const std::string& 
 
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
                                                         const std::string& textStart) {
-    ReportJudge judge(process);
+    FailureJudge judge(process);
     HWND box = judge.stopMessage();
     if (!box)
         return std::nullopt;
@@ -292,9 +292,11 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
     return stopText;
 }
 
-std::optional<std::string> expectOneReport(const Process& process, const ScratchFolder& folder,
-                                           const std::string& message, const std::string& failing,
-                                           const std::string& orAlone) {
+std::optional<std::string> expectOneStopMessageAndEntry(const Process& process,
+                                                        const ScratchFolder& folder,
+                                                        const std::string& message,
+                                                        const std::string& failing,
+                                                        const std::string& orAlone) {
     const auto stopText = expectOnlyStopMessageAndExit(process, message + "\r\n\r\n");
     if (!stopText)
         return stopText;

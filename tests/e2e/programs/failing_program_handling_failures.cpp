@@ -1,4 +1,4 @@
-#include "failing_program_report_path.h"
+#include "failing_program_handling_failures.h"
 
 #include "call_levels.h"
 #include "error_handler.h"
@@ -6,7 +6,7 @@
 #include "failing_program_callbacks.h"
 #include "failing_program_kinds.h"
 #include "failure_kinds.h"
-#include "report_memory.h"
+#include "failure_memory.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,19 +41,19 @@ void scratch(std::size_t size) {
     use(text);
 }
 
-// A what() that makes its text when asked, on the report's path: first a scratch text larger
+// A what() that makes its text when asked, on the failure's path: first a scratch text larger
 // than the whole memory set aside, which the C runtime's heap gives; then, while another thread
 // keeps that heap, two of three quarters of the memory, made and dropped in turn. Both fit only
 // where the request that did not fit took nothing and the block handed out last was given back;
-// the report's own requests come after them.
+// the handling's own requests come after them.
 struct TextMadeWhenAsked : std::exception {
     const char* what() const noexcept override {
         static std::atomic<bool> asked{false};
         if (!asked.exchange(true)) {
-            scratch(toolkit::reportMemorySize);
+            scratch(toolkit::failureMemorySize);
             keepTheRuntimesHeap();
-            scratch(toolkit::reportMemorySize / 4 * 3);
-            scratch(toolkit::reportMemorySize / 4 * 3);
+            scratch(toolkit::failureMemorySize / 4 * 3);
+            scratch(toolkit::failureMemorySize / 4 * 3);
         }
         return "Made when asked";
     }
@@ -83,7 +83,7 @@ void HANDLER_FAILS(std::source_location from) {
     throw std::runtime_error("Handed to a handler that fails");
 }
 
-// The report made on the spare stack fails before its text is there: a level whose name cannot
+// The handling made on the spare stack fails before its text is there: a level whose name cannot
 // be read, in a thread whose stack then runs out.
 void OVERFLOW_UNREADABLE(std::source_location from) {
     Procedure level("OVERFLOW_UNREADABLE", from);
@@ -91,7 +91,7 @@ void OVERFLOW_UNREADABLE(std::source_location from) {
     failing::overflowTheStack();
 }
 
-// The main window's thread claims its report. The first message that reaches the main window
+// The main window's thread claims its handling. The first message that reaches the main window
 // after the claim, while the window still reads as enabled (WM_CANCELMODE, which disabling it
 // sends first), has a hook of the thread's own let another thread of the program click "Open",
 // whose action opens a window, and handle the messages sent to the thread until that click was
@@ -147,8 +147,8 @@ BOOL CALLBACK takeWindowWithOpen(HWND hwnd, LPARAM) {
     return openButton == nullptr;
 }
 
-void CLICK_IN_REPORT(std::source_location from) {
-    Procedure level("CLICK_IN_REPORT", from);
+void CLICK_IN_HANDLING(std::source_location from) {
+    Procedure level("CLICK_IN_HANDLING", from);
     EnumThreadWindows(GetCurrentThreadId(), takeWindowWithOpen, 0);
     clickNow = madeEvent();
     clickAnswered = madeEvent();
@@ -164,11 +164,11 @@ void CLICK_IN_REPORT(std::source_location from) {
 
 } // namespace
 
-void addReportPathFailures(std::map<std::string, Failure>& failures) {
+void addHandlingFailures(std::map<std::string, Failure>& failures) {
     failures.insert({
         {"whatallocates", WHAT_ALLOCATES},
         {"handlerfails", HANDLER_FAILS},
         {"overflowunreadable", OVERFLOW_UNREADABLE},
-        {"clickinreport", CLICK_IN_REPORT},
+        {"clickinhandling", CLICK_IN_HANDLING},
     });
 }

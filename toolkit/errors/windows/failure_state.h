@@ -1,5 +1,5 @@
-// The state of the one report of the process, as its threads, its watch and its stop message see
-// it: the report's rules (fatal_report.cpp) read it, and the stop message's thread tells it what
+// The state of the one handling of the process, as its threads, its watch and its stop message see
+// it: the failure's rules (fatal_failure.cpp) read it, and the stop message's thread tells it what
 // the message does (stop_message.cpp).
 #pragma once
 
@@ -10,18 +10,18 @@ namespace toolkit {
 
 // Each field is read and written without a lock and without the heap: the threads that touch it
 // may have failed anywhere, holding anything (docs/failure-path.md).
-struct ReportState {
-    // The thread making the report; 0 until the first failure claims it.
-    std::atomic<DWORD> reporter{0};
+struct FailureState {
+    // The thread that handles the failure; 0 until the first failure claims it.
+    std::atomic<DWORD> handlingThread{0};
     // By when the stop message must be on screen (GetTickCount64); 0 until the claim has set it.
     std::atomic<ULONGLONG> deadline{0};
-    // The reporting thread has begun to make its report.
+    // The handling thread has begun to handle its failure.
     std::atomic<bool> underWay{false};
-    // The reporting thread is making the record of its failure: a failure of its own meanwhile
+    // The handling thread is making the record of its failure: a failure of its own meanwhile
     // is recorded in that record's place, once.
     std::atomic<bool> recordUnderWay{false};
     std::atomic<bool> recordFailed{false};
-    // The stop message's text once it is known, shown in its place should the report fail.
+    // The stop message's text once it is known, shown in its place should the handling fail.
     std::atomic<const char*> stopText{nullptr};
     // The stop message on screen, and the thread that shows it; none before it is shown.
     std::atomic<HWND> box{nullptr};
@@ -34,20 +34,20 @@ struct ReportState {
     std::atomic<DWORD> watchThread{0};
     std::atomic<DWORD> lastWordsThread{0};
     std::atomic<bool> lastWordsWanted{false};
-    // When the reporting thread began its log's operations (GetTickCount64): 0 while none is under
+    // When the handling thread began its log's operations (GetTickCount64): 0 while none is under
     // way; logTakenOver once its stop message is shown elsewhere, the log being overdue.
     std::atomic<ULONGLONG> logSince{0};
     // Made at start-up, only to wake the watch: where they could not be made it looks by itself.
-    HANDLE begun = nullptr;        // manual reset: the report was claimed
+    HANDLE begun = nullptr;        // manual reset: the handling was claimed
     HANDLE wakeTheWatch = nullptr; // auto reset: the last words are wanted
     HANDLE watchRuns = nullptr;    // manual reset: the watch's thread has begun to run
 };
 
 inline constexpr ULONGLONG logTakenOver = ~0ULL;
 
-extern constinit ReportState report;
+extern constinit FailureState failure;
 
-// The stop message's thread tells its report's watch that the message is on screen (which box),
+// The stop message's thread tells its failure's watch that the message is on screen (which box),
 // that it still runs the message's loop, and that its OK was pressed: the process then ends.
 void stopMessageIsOnScreen(HWND box);
 void stopMessageBeats();

@@ -1,9 +1,9 @@
-// What the tests of the runtime error report share: a scratch folder to start the failing
-// program in, its ways of failing with what each must report, and the log as it must read.
+// What the tests of the runtime error handling share: a scratch folder to start the failing
+// program in, its ways of failing with what each must handling, and the log as it must read.
 #pragma once
 
 #include "driver.h"
-#include "report_limits.h"
+#include "failure_limits.h"
 
 #include <optional>
 #include <string>
@@ -38,7 +38,7 @@ struct Level {
 struct FailureCase {
     std::string mode;    // the program's command line
     std::string message; // the error text, or the toolkit's misuse message
-    bool toolkit;        // reported as a misuse of the toolkit
+    bool toolkit;        // handled as a misuse of the toolkit
     std::vector<Level> levels;
 
     std::string stopText() const;
@@ -59,7 +59,7 @@ std::string logHeader();
 // form: mm/dd/yy and hh:mm:ss.
 std::string maskDateAndTime(const std::string& log);
 
-// The log entry of a runtime error report, dates and times masked, from its message and the
+// The log entry of a runtime error handling, dates and times masked, from its message and the
 // call lines of its stop message.
 std::string entryOf(const std::string& message, const std::string& stopText);
 
@@ -73,21 +73,21 @@ struct FailingProgram {
     HWND button;
 };
 
-// How soon after the OK the process must have ended where nothing that the report needs is kept.
+// How soon after the OK the process must have ended where nothing that the handling needs is kept.
 inline constexpr Millis endAfterOk = 1s;
 // How long a judge leaves the stop message up before it presses OK, at the least: time for a
 // second one to show beside it, and for a window of the program to come back enabled under it.
 inline constexpr Millis keptUnderTheBox = 500ms;
 
-// The judge of a report just set off, from outside, at every look until the process ends: never
+// The judge of a handling just set off, from outside, at every look until the process ends: never
 // two stop messages "Program Error" at once, and none after the first; the first within
-// stopMessageDueMs (report_limits.h) of the judge's making; while it is up until its OK, every
+// stopMessageDueMs (failure_limits.h) of the judge's making; while it is up until its OK, every
 // other visible window of the process that takes input disabled, its own message boxes included
 // (a window whose thread answers nothing takes none); exit code 0 within endAfterOk of the OK.
 // Each rule broken adds a test failure, once.
-class ReportJudge {
+class FailureJudge {
   public:
-    explicit ReportJudge(const Process& process);
+    explicit FailureJudge(const Process& process);
     // Waits for the stop message (up to the watch's bound; later than the due time breaks a
     // rule) and watches it for keptUnderTheBox; null, a failure added, where none came.
     HWND stopMessage();
@@ -110,19 +110,19 @@ class ReportJudge {
 };
 
 // Waits for the stop message "Program Error" and checks it: its text, its owner (the program's
-// main window), system-modal and topmost, one OK button, and the rules of ReportJudge. Dismisses
+// main window), system-modal and topmost, one OK button, and the rules of FailureJudge. Dismisses
 // it and expects exit code 0.
 void expectStopMessageAndExit(const FailingProgram& program, const std::string& text);
 
-// The log entry of a misuse report of the toolkit, as entryOf.
+// The log entry of a misuse handling of the toolkit, as entryOf.
 std::string toolkitEntryOf(const std::string& message, const std::string& stopText);
-// The beginning of a misuse report's stop message, up to its first call line, that of the
+// The beginning of a misuse failure's stop message, up to its first call line, that of the
 // toolkit operation that found the misuse.
 std::string toolkitStopStart(const std::string& message, const std::string& operation);
 
 // Waits for the stop message "Program Error", the only message box of the process, and checks
 // it: the stop icon, one OK button, topmost, the text beginning as given, and the rules of
-// ReportJudge. Dismisses it and expects exit code 0. The text, or nothing when there was no
+// FailureJudge. Dismisses it and expects exit code 0. The text, or nothing when there was no
 // message.
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
                                                         const std::string& textStart);
@@ -130,16 +130,18 @@ std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
 // The checks every failure gets: expectOnlyStopMessageAndExit with the text beginning with the
 // message, the failing procedure as the first call level (none expected when empty), and the
 // new log holding its header and the one whole entry. Where another thread fails at the same
-// moment and may claim the report first, its levels are the one level named by `orAlone`.
+// moment and may claim the handling first, its levels are the one level named by `orAlone`.
 // The stop message's text, or nothing when there was none.
-std::optional<std::string> expectOneReport(const Process& process, const ScratchFolder& folder,
-                                           const std::string& message, const std::string& failing,
-                                           const std::string& orAlone = {});
+std::optional<std::string> expectOneStopMessageAndEntry(const Process& process,
+                                                        const ScratchFolder& folder,
+                                                        const std::string& message,
+                                                        const std::string& failing,
+                                                        const std::string& orAlone = {});
 
-// How long a report may take to end where it cannot be completed, or after its OK: the watch's
+// How long a handling may take to end where it cannot be completed, or after its OK: the watch's
 // patience, and a margin for the watch's own looks and for the process's end on a busy machine.
-inline constexpr Millis watchBound = Millis(toolkit::reportPatienceMs) + 5s;
-// A report that cannot be completed: no stop message needed, but the end with exit code 0
+inline constexpr Millis watchBound = Millis(toolkit::stopMessagePatienceMs) + 5s;
+// A handling that cannot be completed: no stop message needed, but the end with exit code 0
 // within the watch's bound, and no part of an entry in the log: absent, empty, the header alone,
 // or the header and exactly one whole entry.
 void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder);

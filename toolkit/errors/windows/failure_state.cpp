@@ -1,0 +1,21 @@
+#include "failure_state.h"
+
+namespace toolkit {
+
+constinit FailureState failure;
+
+void stopMessageIsOnScreen(HWND box) {
+    failure.lastBeat = GetTickCount64();
+    failure.boxThread = GetCurrentThreadId();
+    failure.box = box;
+}
+
+void stopMessageBeats() {
+    failure.lastBeat = GetTickCount64();
+}
+
+void stopMessageIsDismissed() {
+    failure.dismissed = true;
+}
+
+} // namespace toolkit
