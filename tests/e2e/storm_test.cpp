@@ -1,15 +1,17 @@
 // Storms of failures (storm_program.cpp, storm_mix.h), each judged from outside by the rules of
-// the one handling of a process (docs/failure-path.md): one stop message "Program Error" within
-// the time it is due (failure_limits.h), which stays until its OK, and never a second; every other
-// window of the program disabled under it until the OK, MSGSTOP's box included; one whole entry,
-// the stop message's; exit code 0 and no hang; the end within endAfterOk of the OK, within the
-// watch's bound where a lock is kept. Where a thread that never fails keeps a lock that the
-// handling needs, the handling may block and the watch end it: there the message may not come and
-// the entry may be absent or the header alone, but a message that comes still keeps its rules, and
-// the end comes within the watch's bound of the storm. FENNORIA_STORM_SEEDS storms from seed
-// FENNORIA_STORM_FIRST on (by default STORM_SEEDS_IN_TEST from STORM_FIRST_SEED, of tests/numbers),
-// run FENNORIA_STORM_PARALLEL at a time; FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and
-// shows all that was seen of it.
+// the one handling of a process (docs/failure-path.md), at every look, while another program holds
+// its log for a moment, hides its box, minimizes the box's owner, or closes or quits its main
+// window: one stop message "Program Error" within the time it is due (failure_limits.h), which
+// stays until its OK (on screen again soon after a hide), never a second, and no end before its
+// OK; every other window of the program that takes input disabled under it until the OK, MSGSTOP's
+// box included; one whole entry, the stop message's; exit code 0 and no hang; the end within
+// endAfterOk of the OK, within the watch's bound where a lock is kept. Where a thread that never
+// fails keeps a lock that the handling needs, the handling may block and the watch end it: there
+// the message may not come and the entry may be absent or the header alone, but a message that
+// comes still keeps its rules, and the end comes within the watch's bound of the storm.
+// FENNORIA_STORM_SEEDS storms from seed FENNORIA_STORM_FIRST on (by default STORM_SEEDS_IN_TEST
+// from STORM_FIRST_SEED, of tests/numbers), run FENNORIA_STORM_PARALLEL at a time;
+// FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and shows all that was seen of it.
 #include "failure_checks.h"
 #include "failure_limits.h"
 #include "storm_mix.h"
