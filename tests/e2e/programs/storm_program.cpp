@@ -12,7 +12,6 @@
 #include "storm_mix.h"
 #include "window_class.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -89,15 +88,21 @@ HWND prepareTheState() {
 
 // A top-level window of the toolkit's class, as the program's own windows are, whose procedure
 // answers the handling's request to disable the thread's windows; shown without activation, so
-// that the main window keeps the keyboard. The process ends with the storm, which takes it.
+// that the main window keeps the keyboard. The process ends with the storm, which takes it. Made
+// by one thread at a time: under Wine, threads that make their first window at the same moment
+// corrupt the heap of Wine's own Unix side now and then (glibc then ends the process), whatever
+// the program.
 void makeAThreadWindow(bool visible) {
-    static std::atomic<int> made{0};
+    static SRWLOCK oneAtATime = SRWLOCK_INIT;
+    static int made = 0;
+    AcquireSRWLockExclusive(&oneAtATime);
     const int step = 20 * (made++ % 16);
     const std::wstring title(std::begin(storm::threadWindowTitle),
                              std::end(storm::threadWindowTitle) - 1);
     HWND hwnd = CreateWindowExW(0, toolkit::toolkitWindowClass(), title.c_str(),
                                 WS_POPUP | WS_CAPTION, 680 + step, 220 + step, 240, 90, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    ReleaseSRWLockExclusive(&oneAtATime);
     if (!hwnd)
         ExitProcess(3);
     if (visible)
