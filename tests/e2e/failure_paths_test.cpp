@@ -527,6 +527,27 @@ TEST(SpareStackTaken, AnOverflowUnderTheBoxEndsAtOnce) {
               logHeader() + entryOf(accessViolation, stopText));
 }
 
+// More threads run out of stack at once than there are stacks set aside for them: every one
+// disables its windows, also one that found every waiting stack taken. Its windows must read
+// disabled at every look under the box, whether or not their thread answers.
+TEST(WaitingStacksTaken, EveryOverflowingThreadsWindowsAreDisabled) {
+    ScratchFolder folder;
+    FailingProgram program("overflowsbeyondthestacks", folder.windowsPath());
+    program.pressButton();
+    const HWND box = waitForWindowOfClass(program.process, "#32770", watchBound);
+    ASSERT_TRUE(box) << "no stop message";
+    std::size_t enabled = 0;
+    for (const auto shown = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - shown < keptUnderTheBox && program.process.running();
+         Sleep(5))
+        for (HWND hwnd : topLevelWindows(program.process.pid()))
+            if (hwnd != box && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
+                ++enabled;
+    EXPECT_EQ(enabled, 0u) << "times a window of the program was found enabled under the box";
+    expectOneStopMessageAndEntry(program.process, folder, "Error WIN32/3221225725  Stack overflow",
+                                 "OVERFLOWS_BEYOND_THE_STACKS", "OVERFLOW_WITH_A_WINDOW");
+}
+
 // The stop message's hook cannot be set, and the box that comes next cannot be made while a
 // thread that never fails keeps the process heap: the watch ends the process all the same.
 TEST(TheWatch, BoundsAStopMessageWithoutItsHook) {

@@ -10,6 +10,9 @@ namespace toolkit {
 // The watch ends the process when the stop message is not on screen this long after the claim,
 // or when its thread has not come back to its loop for this long: a blocked handling never hangs.
 inline constexpr unsigned stopMessagePatienceMs = 10000;
+// How often a watching thread (the watch, and a failing thread that waits for the end) looks at the
+// handling.
+inline constexpr unsigned watchLookEveryMs = 50;
 // How often the stop message's thread tells the watch that it still runs its loop: many beats
 // within the patience, so that one late beat is no end.
 inline constexpr unsigned stopMessageBeatMs = 250;

@@ -3,6 +3,7 @@
 #include "call_levels.h"
 #include "failing_program_imports.h"
 #include "msgstop.h"
+#include "spare_stack.h"
 
 #include <string>
 #include <string_view>
@@ -231,6 +232,40 @@ void OVERFLOW_WITH_THE_SPARE_TAKEN(std::source_location from) {
     sendTheRecursionUnderTheBox(whenTheTestSays);
 }
 
+// A thread with a window of its own, shown, that answers nothing: once all have their windows, it
+// runs out of stack together with the main thread.
+HANDLE windowsMade = nullptr;
+HANDLE overflowsNow = nullptr;
+
+DWORD WINAPI overflowWithAWindow(void*) {
+    Procedure level("OVERFLOW_WITH_A_WINDOW");
+    if (!CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                         nullptr, nullptr))
+        ExitProcess(3);
+    ReleaseSemaphore(windowsMade, 1, nullptr);
+    WaitForSingleObject(overflowsNow, INFINITE);
+    failing::overflowTheStack();
+    return 0;
+}
+
+// More threads run out of stack at once than there are stacks set aside: the one that claims
+// the failure takes the spare stack, and the others more than the waiting stacks.
+void OVERFLOWS_BEYOND_THE_STACKS(std::source_location from) {
+    Procedure level("OVERFLOWS_BEYOND_THE_STACKS", from);
+    constexpr LONG threads = toolkit::waitingStacksSetAside + 2;
+    windowsMade = CreateSemaphoreA(nullptr, 0, threads, nullptr);
+    overflowsNow = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!windowsMade || !overflowsNow)
+        ExitProcess(3);
+    for (LONG thread = 0; thread < threads; ++thread)
+        startThread(overflowWithAWindow);
+    for (LONG thread = 0; thread < threads; ++thread)
+        if (WaitForSingleObject(windowsMade, 10000) != WAIT_OBJECT_0)
+            ExitProcess(3);
+    SetEvent(overflowsNow);
+    failing::overflowTheStack();
+}
+
 // The program's own message box is up; its loop hands the main window a message on which it
 // fails, and the handling fails before its stop message's text is there (a level whose name cannot
 // be read): the last words must show, not the program's own box kept in their place.
@@ -387,6 +422,7 @@ void addHeldBoxFailures(std::map<std::string, Failure>& failures) {
         {"paintrecursesoverflow", PAINT_RECURSES_OVERFLOW},
         {"recursionsentunderthebox", RECURSION_SENT_UNDER_THE_BOX},
         {"overflowwiththesparetaken", OVERFLOW_WITH_THE_SPARE_TAKEN},
+        {"overflowsbeyondthestacks", OVERFLOWS_BEYOND_THE_STACKS},
         {"mainbusyintheaction", MAIN_BUSY_IN_THE_ACTION},
         {"nohookheaptaken", NO_HOOK_HEAP_TAKEN},
     });

@@ -1,9 +1,10 @@
 // The failing program's ways to fail where the stop message must hold against what the failing
 // thread's queue, windows and stack hold: a quit waiting in the queue, a message waiting whose
 // handler recurses without end, a window whose own drawing recurses under the box, a message
-// sent under the box whose handler recurses, also once the stack set aside is taken, the program's
-// own message box up, a main thread busy meanwhile, a lock taken once the stop message is up or
-// once it is hidden, a stop message whose hook cannot be set.
+// sent under the box whose handler recurses, also once the stack set aside is taken, more threads
+// running out of stack than there are stacks set aside, the program's own message box up, a main
+// thread busy meanwhile, a lock taken once the stop message is up or once it is hidden, a stop
+// message whose hook cannot be set.
 #pragma once
 
 #include "failing_program_kinds.h"

@@ -18,4 +18,8 @@ void stopMessageIsDismissed() {
     failure.dismissed = true;
 }
 
+bool failureIsHandledOnThisThread() {
+    return failure.handlingThread == GetCurrentThreadId();
+}
+
 } // namespace toolkit

@@ -1,6 +1,6 @@
 // The state of the one handling of the process, as its threads, its watch and its stop message see
-// it: the failure's rules (fatal_failure.cpp) read it, and the stop message's thread tells it what
-// the message does (stop_message.cpp).
+// it: the stages of the failure's path (failure_path.h) read it, and the stop message's thread
+// tells it what the message does (stop_message.cpp).
 #pragma once
 
 #include <atomic>
@@ -37,10 +37,13 @@ struct FailureState {
     // When the handling thread began its log's operations (GetTickCount64): 0 while none is under
     // way; logTakenOver once its stop message is shown elsewhere, the log being overdue.
     std::atomic<ULONGLONG> logSince{0};
-    // Made at start-up, only to wake the watch: where they could not be made it looks by itself.
-    HANDLE begun = nullptr;        // manual reset: the handling was claimed
-    HANDLE wakeTheWatch = nullptr; // auto reset: the last words are wanted
-    HANDLE watchRuns = nullptr;    // manual reset: the watch's thread has begun to run
+    // Made at start-up, so that neither the idle watch nor the start-up's wait for it polls: the
+    // watch waits for the claim without a look, and the start-up goes on the moment the watch
+    // runs, where a poll would sleep in the system's timer steps (15.6 ms by default on Windows;
+    // Wine's Sleep(1) sleeps about 1 ms) at every start. Where they could not be made, each looks
+    // by itself.
+    HANDLE begun = nullptr;     // manual reset: the handling was claimed
+    HANDLE watchRuns = nullptr; // manual reset: the watch's thread has begun to run
 };
 
 inline constexpr ULONGLONG logTakenOver = ~0ULL;
@@ -52,5 +55,8 @@ extern constinit FailureState failure;
 void stopMessageIsOnScreen(HWND box);
 void stopMessageBeats();
 void stopMessageIsDismissed();
+
+// This thread has claimed the handling: its windows' actions no longer run.
+bool failureIsHandledOnThisThread();
 
 } // namespace toolkit

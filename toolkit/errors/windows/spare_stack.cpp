@@ -20,7 +20,10 @@ std::atomic<std::byte*> spareStack{nullptr}; // its reserved floor; taken by the
 // Enough to disable a thread's windows (their procedures run on it) and wait for the end; a few,
 // for the threads whose stacks run out while another's failure is handled.
 constexpr SIZE_T waitingStackSize = 32 * 1024;
-std::atomic<std::byte*> waitingStacks[4]{};
+// Each is taken by one thread at a time and given back once its body has returned, so that any
+// number of threads take them in turn.
+std::atomic<std::byte*> waitingStacks[waitingStacksSetAside]{};
+std::size_t waitingStacksMade = 0; // written once, at start-up
 
 // Where the system keeps the lowest address of the thread's stack allocation, which it reads to
 // tell an overflow from another fault; a fiber switch sets it, with the TIB's two limits.
@@ -92,6 +95,28 @@ std::byte* setAside(SIZE_T size) {
     return floor;
 }
 
+// Calls `body` with the stack pointer at `top`, and comes back onto this stack once it returns:
+// the stack pointer is kept in a register that the callee keeps.
+__attribute__((noinline)) void callAt(std::byte* top, void (*body)()) {
+#if defined(__x86_64__)
+    asm volatile("movq %%rsp, %%rbx\n\t"
+                 "movq %0, %%rsp\n\t"
+                 "subq $32, %%rsp\n\t"
+                 "callq *%1\n\t"
+                 "movq %%rbx, %%rsp" ::"r"(top),
+                 "r"(body)
+                 : "rax", "rbx", "rcx", "rdx", "r8", "r9", "r10", "r11", "xmm0", "xmm1", "xmm2",
+                   "xmm3", "xmm4", "xmm5", "cc", "memory");
+#elif defined(__i386__)
+    asm volatile("movl %%esp, %%ebx\n\t"
+                 "movl %0, %%esp\n\t"
+                 "calll *%1\n\t"
+                 "movl %%ebx, %%esp" ::"r"(top),
+                 "r"(body)
+                 : "eax", "ebx", "ecx", "edx", "cc", "memory");
+#endif
+}
+
 void goOn(std::atomic<std::byte*>& stack, SIZE_T size, void (*body)()) {
     std::byte* floor = stack.exchange(nullptr);
     if (!floor)
@@ -106,16 +131,26 @@ void goOn(std::atomic<std::byte*>& stack, SIZE_T size, void (*body)()) {
 void setAsideSpareStack() {
     spareStack = setAside(spareStackSize);
     for (std::atomic<std::byte*>& stack : waitingStacks)
-        stack = setAside(waitingStackSize);
+        if ((stack = setAside(waitingStackSize)))
+            ++waitingStacksMade;
 }
 
 void goOnOnTheSpareStack(void (*body)()) {
     goOn(spareStack, spareStackSize, body);
 }
 
-void goOnOnAWaitingStack(void (*body)()) {
-    for (std::atomic<std::byte*>& stack : waitingStacks)
-        goOn(stack, waitingStackSize, body);
+WaitingStack onAWaitingStack(void (*body)()) {
+    for (std::atomic<std::byte*>& stack : waitingStacks) {
+        std::byte* floor = stack.exchange(nullptr);
+        if (!floor)
+            continue;
+        std::byte* top = floor + floorSize + waitingStackSize;
+        widenTheStackLimits(floor, top);
+        callAt(top, body);
+        stack = floor;
+        return WaitingStack::ran;
+    }
+    return waitingStacksMade != 0 ? WaitingStack::allTaken : WaitingStack::noneSetAside;
 }
 
 } // namespace toolkit

@@ -1,6 +1,7 @@
 #include "stop_message.h"
 
 #include "failure_limits.h"
+#include "failure_path.h"
 #include "failure_state.h"
 
 #include <atomic>
@@ -282,6 +283,16 @@ bool showStopMessage(HWND owner, const char* text) {
     }
     endTheMenu();
     return MessageBoxA(owner, text, "Program Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL) != 0;
+}
+
+void showStopMessageThenEnd(HWND owner, const char* text) {
+    while (!showStopMessage(owner, text)) {
+        endWhereTheHandlingCannotGoOn();
+        Sleep(stopMessageRetryMs);
+        if (owner && !IsWindow(owner))
+            owner = nullptr; // a box whose owner is gone cannot be made
+    }
+    endAtOnce();
 }
 
 } // namespace toolkit

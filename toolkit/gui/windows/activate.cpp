@@ -1,6 +1,6 @@
 // Activation and the message loop; a modal window's loop runs nested in the call that opened it.
 #include "call_levels.h"
-#include "fatal_failure.h"
+#include "failure_path.h"
 #include "misuse.h"
 #include "stop_message.h"
 #include "window_close.h"

@@ -2,7 +2,7 @@
 
 #include "dispatch_guard.h"
 #include "exception_guard.h"
-#include "fatal_failure.h"
+#include "failure_state.h"
 #include "stop_message.h"
 #include "system_failure.h"
 #include "window_close.h"
