@@ -1,5 +1,5 @@
 // The floor the product is measured against: the same job written plainly against Win32. One
-// window with two buttons; the first reads the values of tests/fuzz/report_lines.h with
+// window with two buttons; the first reads the values of tests/common/report_lines.h with
 // RegQueryValueExW and shows them in one Unicode edit box with its tooltip in a window owned by the
 // main one, where the program's report window is; the second, or closing, ends the program.
 #include "report_lines.h"
@@ -27,7 +27,7 @@ HFONT font;
 bool reportOpen;
 
 void appendKey(std::wstring& text, HKEY root, const char* path,
-               std::span<const fuzz::Line> entries) {
+               std::span<const reportRules::Line> entries) {
     HKEY key;
     if (RegCreateKeyExA(root, path, 0, nullptr, 0, MAXIMUM_ALLOWED | view, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
@@ -55,10 +55,10 @@ void appendKey(std::wstring& text, HKEY root, const char* path,
 void showReport() {
     std::wstring text = L"LOCAL MACHINE: \r\n";
     appendKey(text, HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6",
-              fuzz::machineLines);
+              reportRules::machineLines);
     text += L"CURRENT USER: \r\n";
     appendKey(text, HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings",
-              fuzz::userLines);
+              reportRules::userLines);
 
     reportWindow = CreateWindowExA(
         0, "BaselineReport", "Fennoria 6 Info", WS_POPUP | WS_CAPTION | WS_SYSMENU,

@@ -1,11 +1,13 @@
 // `make bench`: the product against plain Win32 programs doing the same job, each figure the
 // median of interleaved runs (A B A B ...) under the same Wine, printed as a table.
 #include "bench_registry.h"
-#include "driver.h"
 #include "in_process.h"
 #include "pe_imports.h"
+#include "processes.h"
+#include "product_windows.h"
 #include "registry_seed.h"
 #include "timing.h"
+#include "window_lookup.h"
 
 #include <psapi.h>
 

@@ -12,9 +12,9 @@ fuzz::RegistryCase typicalRegistry() {
         return fuzz::Value{name, fuzz::REG_SZ_TYPE,
                            fuzz::storedUnits(std::u16string(path.begin(), path.end()) + u'\0')};
     };
-    for (const auto& [name, label] : fuzz::machineLines)
+    for (const auto& [name, label] : reportRules::machineLines)
         c.machine.values.push_back(value(name));
-    for (const auto& [name, label] : fuzz::userLines)
+    for (const auto& [name, label] : reportRules::userLines)
         c.user.values.push_back(value(name));
     return c;
 }

@@ -30,12 +30,12 @@ void buildReport() {
 // buffer big enough for any of them (a megabyte of letters is two in UTF-16), and the close.
 void bareCalls() {
     static std::vector<BYTE> buffer((2 << 20) + 2);
-    auto readKey = [](HKEY root, const char* path, std::span<const fuzz::Line> lines) {
+    auto readKey = [](HKEY root, const char* path, std::span<const reportRules::Line> lines) {
         HKEY key;
         if (RegCreateKeyExA(root, path, 0, nullptr, 0, MAXIMUM_ALLOWED | KEY_WOW64_32KEY, nullptr,
                             &key, nullptr) != ERROR_SUCCESS)
             throw std::runtime_error("RegCreateKeyExA failed");
-        for (const fuzz::Line& line : lines) {
+        for (const reportRules::Line& line : lines) {
             DWORD size = static_cast<DWORD>(buffer.size());
             // Every value is there: a failed query would make the floor look lower than it is.
             const std::string_view name = line.valueName; // ASCII
@@ -47,8 +47,9 @@ void bareCalls() {
         }
         RegCloseKey(key);
     };
-    readKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6", fuzz::machineLines);
-    readKey(HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings", fuzz::userLines);
+    readKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarby Software\\Fennoria 6", reportRules::machineLines);
+    readKey(HKEY_CURRENT_USER, "Software\\Quarby Software\\Fennoria 6\\Settings",
+            reportRules::userLines);
 }
 
 // One run of both sides: single calls of each in turn, so that whatever else the machine does
@@ -83,7 +84,8 @@ void inProcessReport(Table& table, int runs) {
             Samples perByte;
             // Every value of the rules' lines gives that many bytes of the report's text.
             for (double t : a)
-                perByte.push_back(t * 1000.0 / static_cast<double>(fuzz::valueCount * bytes));
+                perByte.push_back(t * 1000.0 /
+                                  static_cast<double>(reportRules::valueCount * bytes));
             table.note("  the same per byte of value text", perByte, "ns/byte");
         }
     };

@@ -3,5 +3,6 @@ set(SANITIZERS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitiz
 add_compile_options(${SANITIZERS})
 add_link_options(${SANITIZERS})
 add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(tests/common)
 add_subdirectory(tests/unit)
 add_subdirectory(tests/fuzz)

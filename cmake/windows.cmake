@@ -41,6 +41,7 @@ elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   # The end-to-end tests, the product checks, fuzzing through the real registry, endurance,
   # the test environment's scripts and the benchmarks (`make bench`).
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(tests/common)
   add_subdirectory(tests/e2e)
   add_subdirectory(tests/pe)
   add_subdirectory(tests/fuzz)

@@ -2,8 +2,14 @@
 // in a prefix made under one locale, FENNORIA_CODE_PAGE naming the code page that locale gives.
 // Read back as Unicode, the fixed texts keep their letters under every code page, and so does what
 // comes from the registry, in every script.
-#include "driver.h"
+#include "clipboard.h"
+#include "processes.h"
+#include "product_windows.h"
 #include "registry_helpers.h"
+#include "unix_command.h"
+#include "utf8.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

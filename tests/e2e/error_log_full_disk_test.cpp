@@ -3,6 +3,7 @@
 // leaves. Whatever the room, the stop message shows and the process ends with exit code 0; the
 // log holds whole entries only, and the bytes it held before are never touched.
 #include "failure_checks.h"
+#include "files.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

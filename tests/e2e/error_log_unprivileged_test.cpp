@@ -1,6 +1,8 @@
 // The error log where the user may not write: run as an unprivileged user, since Wine running as
 // root ignores the read-only attribute and folder permissions.
 #include "failure_checks.h"
+#include "files.h"
+#include "unix_command.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,13 @@
 // cannot be completed, and the stop message's hold on the program's windows.
 #include "failing_program_callbacks.h"
 #include "failing_program_held_box.h"
-#include "failing_program_kinds.h"
+#include "failing_program_suspended_watch.h"
 #include "failure_checks.h"
 #include "failure_limits.h"
+#include "files.h"
+#include "processes.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // shows, from another thread, the process ends with exit code 0 once it is dismissed, and no
 // entry is written, since the handling never had its text.
 #include "failure_checks.h"
+#include "files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,11 @@
 // The installation report as the user gets it: the real registry of the test prefix is seeded,
 // "Fennoria 6 Infos holen" pressed, and the report read out of the report window.
-#include "driver.h"
+#include "pixels.h"
+#include "processes.h"
+#include "product_windows.h"
 #include "registry_helpers.h"
 #include "sample_report.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 

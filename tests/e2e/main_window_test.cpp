@@ -1,5 +1,8 @@
 // The main window as the user meets it: where it is, what it holds, how it ends.
-#include "driver.h"
+#include "processes.h"
+#include "product_windows.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // A wait for a program's window that ends in vain says what the program was doing: how it ended,
 // or its windows and each thread's stack, read without ending it.
-#include "driver.h"
+#include "processes.h"
+#include "product_windows.h"
 #include "program_state.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 

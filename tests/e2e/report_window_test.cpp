@@ -1,9 +1,17 @@
 // The report window as the user meets it, opened from the host's main window: where it is, what
 // it holds, what it does to the main window, how it closes, and the stop message.
-#include "driver.h"
+#include "clipboard.h"
+#include "files.h"
+#include "processes.h"
+#include "product_windows.h"
+#include "remote_memory.h"
 #include "report_lines.h"
 #include "report_window.h"
 #include "report_window_probe.h"
+#include "unix_command.h"
+#include "utf8.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -27,8 +35,8 @@ constexpr unsigned inputLimit = 64738;
 // lines, each ending with CR LF, each value with a sharp s.
 std::string reportShaped() {
     std::string text = "LOCAL MACHINE: \r\n";
-    for (std::size_t i = 1; i <= fuzz::valueCount; ++i) {
-        if (i == fuzz::machineValueCount + 1)
+    for (std::size_t i = 1; i <= reportRules::valueCount; ++i) {
+        if (i == reportRules::machineValueCount + 1)
             text += "CURRENT USER: \r\n";
         text += "Setting " + std::to_string(i) + ": C:\\Programme\\Schlie\u00DFen\\Wert " +
                 std::to_string(i * 7) + "\r\n";
@@ -242,7 +250,8 @@ TEST(ReportWindow, IsDeclaredAsStated) {
     EXPECT_EQ(utf8Text(r.edit), report);
     EXPECT_EQ(SendMessageA(r.edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
     // And the empty line after the last.
-    EXPECT_EQ(SendMessageA(r.edit, EM_GETLINECOUNT, 0, 0), LRESULT{fuzz::reportLineCount + 1});
+    EXPECT_EQ(SendMessageA(r.edit, EM_GETLINECOUNT, 0, 0),
+              LRESULT{reportRules::reportLineCount + 1});
     const std::string editLine = host.childLine(r.hwnd, r.edit);
     EXPECT_EQ(fontOf(editLine), "Edit " + expectedFont(host.dpi())) << editLine;
 

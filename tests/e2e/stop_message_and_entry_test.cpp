@@ -3,6 +3,10 @@
 #include "failing_program_lines.h"
 #include "failure_checks.h"
 #include "failure_limits.h"
+#include "files.h"
+#include "processes.h"
+#include "product_windows.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 #include <regex>

@@ -14,7 +14,10 @@
 // FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and shows all that was seen of it.
 #include "failure_checks.h"
 #include "failure_limits.h"
+#include "files.h"
+#include "processes.h"
 #include "storm_mix.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -316,14 +319,16 @@ Outcome runStorm(std::uint32_t seed) {
         return outcome.broken[rule];
     };
     // Under the first stop message until its OK, no other window of the program takes input,
-    // MSGSTOP's box among them; a window whose thread answers nothing takes none. Judged on a
-    // thread of its own: each window whose thread does not answer costs the judge's wait.
+    // MSGSTOP's box among them, as FailureJudge has it: a window whose thread answers nothing
+    // takes none. Judged on a thread of its own: each window whose thread does not answer costs
+    // the judge's wait.
+    const FailureJudge input(program);
     std::atomic<HWND> boxUp{nullptr};
     std::jthread inputJudge([&](const std::stop_token& stop) {
         while (!stop.stop_requested() && !broken(windowsDisabled)) {
             if (HWND box = boxUp)
                 for (HWND hwnd : topLevelWindows(program.pid()))
-                    if (hwnd != box && FailureJudge::takesInput(hwnd) && boxUp == box) {
+                    if (hwnd != box && input.takesInput(hwnd) && boxUp == box) {
                         breaks(windowsDisabled, className(hwnd) + " \"" + keptText(hwnd) +
                                                     "\" enabled " + ms(since()) +
                                                     " after the storm");

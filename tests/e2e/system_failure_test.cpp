@@ -1,6 +1,8 @@
 // When Windows refuses the toolkit its window class or its window, a warning box says so and the
 // program ends with exit code 0 once it is dismissed.
-#include "driver.h"
+#include "pixels.h"
+#include "processes.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 

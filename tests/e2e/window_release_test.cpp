@@ -1,6 +1,7 @@
 // A released window is out of the toolkit's table before it is destroyed: the messages that its
 // destruction sends do not reach a half-destroyed entry.
-#include "driver.h"
+#include "processes.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 

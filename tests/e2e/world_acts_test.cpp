@@ -1,9 +1,13 @@
 // The handling against the world around the program: other programs that hide, minimize, move,
 // enable or close its windows, and its own threads that end loops and boxes and make windows,
-// while the handling runs. Each is judged at every look, not at first sight.
+// while the handling runs. Each is judged by the shared judge (FailureJudge), at every look, not
+// at first sight.
 #include "failing_program_world.h"
 #include "failure_checks.h"
-#include "failure_limits.h"
+#include "files.h"
+#include "pixels.h"
+#include "processes.h"
+#include "window_lookup.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -14,64 +18,20 @@ namespace {
 
 const std::string accessViolation = "Error WIN32/3221225477  Access violation: write";
 
-// The program's stop messages on screen: visible and not minimized.
-std::vector<HWND> stopMessagesOnScreen(const Process& process) {
-    std::vector<HWND> boxes;
-    for (HWND hwnd : topLevelWindows(process.pid()))
-        if (IsWindowVisible(hwnd) && !IsIconic(hwnd) && className(hwnd) == "#32770" &&
-            keptText(hwnd) == "Program Error" && MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL))
-            boxes.push_back(hwnd);
-    return boxes;
-}
-
-// The first visible window of the program, other than the box, that takes input; none: null.
-HWND enabledBesides(const Process& process, HWND box) {
-    for (HWND hwnd : topLevelWindows(process.pid()))
-        if (hwnd != box && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
-            return hwnd;
-    return nullptr;
-}
-
-// At every look for the time: the process runs, the one stop message is on screen and takes its
-// OK, and no other window of the program takes input.
-void expectHeld(const Process& process, HWND box, Millis time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < until) {
-        ASSERT_TRUE(process.running()) << "ended without its OK";
-        const std::vector<HWND> boxes = stopMessagesOnScreen(process);
-        ASSERT_EQ(boxes.size(), 1u) << "not one stop message on screen";
-        ASSERT_EQ(boxes.front(), box) << "another stop message";
-        ASSERT_TRUE(IsWindowEnabled(box));
-        HWND enabled = enabledBesides(process, box);
-        ASSERT_FALSE(enabled) << "takes input under the stop message: \"" << keptText(enabled)
-                              << "\" (" << className(enabled) << ")";
-        Sleep(10);
-    }
-}
-
-HWND waitForTheStopMessage(const Process& process, Millis timeout) {
-    HWND box = nullptr;
-    waitUntil(
-        [&] {
-            const std::vector<HWND> boxes = stopMessagesOnScreen(process);
-            box = boxes.empty() ? nullptr : boxes.front();
-            return box != nullptr;
-        },
-        timeout);
-    return box;
+// The judge of the world tests: every window of the program disabled under the stop message,
+// whether its thread answers or not, since each of the program's threads that has a visible
+// window answers here, if only after a moment.
+FailureJudge worldJudge(const FailingProgram& program) {
+    return FailureJudge(program.process, FailureJudge::Disabled::everyWindow);
 }
 
 // The OK ends the process at once, with exit code 0 and the one whole entry of the failure whose
 // stop message it was, its first level the one named.
-void expectOkEnds(const FailingProgram& program, const ScratchFolder& folder, HWND box,
-                  const std::string& failing, const std::string& before = logHeader()) {
+void expectOkEnds(FailureJudge& judge, const ScratchFolder& folder, HWND box,
+                  const std::string& failing) {
     const std::string stopText = keptText(GetDlgItem(box, 0xFFFF));
-    EXPECT_TRUE(stopText.starts_with(accessViolation + "\r\n\r\nCalled from " + failing + "("))
-        << stopText;
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(program.process.waitExit(1s), 0u) << "not ended at once after OK";
-    EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
-              before + entryOf(accessViolation, stopText));
+    judge.pressOkAndWatchTheEnd();
+    expectTextAndEntry(folder, stopText, accessViolation, failing);
 }
 
 // What another program does to the stop message, or to the window that owns it: no answer.
@@ -89,14 +49,14 @@ class BoxAnswer : public testing::TestWithParam<Act> {};
 TEST_P(BoxAnswer, OnlyItsOkEndsTheProcess) {
     ScratchFolder folder;
     FailingProgram program("access", folder.windowsPath());
+    FailureJudge judge = worldJudge(program);
     program.pressButton();
-    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
-    ASSERT_TRUE(box) << "no stop message";
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box && judge.held());
     GetParam().act(box);
-    EXPECT_TRUE(waitUntil([&] { return stopMessagesOnScreen(program.process).size() == 1; }, 1s))
-        << "the stop message was not shown again";
-    expectHeld(program.process, box, 1500ms);
-    expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
+    judge.expectOnScreenAgain(1s);
+    judge.hold(1500ms);
+    expectOkEnds(judge, folder, box, "ACCESS_VIOLATION");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,11 +129,12 @@ TEST_P(EndUnderTheFailure, WaitsForTheFailuresEnd) {
     GetParam().request(program);
     Sleep(400);
     ASSERT_TRUE(program.process.running()) << "ended before the handling's end";
+    // Due from the log's release on: until then the handling waits for what it needs.
+    FailureJudge judge = worldJudge(program);
     held.release();
-    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
-    ASSERT_TRUE(box) << "no stop message";
-    expectHeld(program.process, box, 500ms);
-    expectOkEnds(program, folder, box, "WORLD_THREAD");
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box);
+    expectOkEnds(judge, folder, box, "WORLD_THREAD");
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, EndUnderTheFailure,
@@ -222,14 +183,13 @@ TEST_P(WindowsUnderTheFailure, StayDisabledToTheEnd) {
     FailingProgram program(failing::worldActs, folder.windowsPath());
     if (GetParam().before)
         GetParam().before(program);
+    FailureJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::threadFailsNow, 0, 0);
-    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
-    ASSERT_TRUE(box) << "no stop message";
-    // Asked to disable its windows, the main window's thread has answered.
-    ASSERT_TRUE(waitUntil([&] { return !enabledBesides(program.process, box); }, 1s));
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box && judge.held());
     GetParam().after(program, box);
-    expectHeld(program.process, box, 1500ms);
-    expectOkEnds(program, folder, box, "WORLD_THREAD");
+    judge.hold(1500ms);
+    expectOkEnds(judge, folder, box, "WORLD_THREAD");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,57 +226,35 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The screen's pixels within the rectangle, row by row.
-std::vector<std::uint32_t> screenPixels(const RECT& r) {
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, previous);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    const int rows = GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (rows != height)
-        throw std::runtime_error("cannot read the screen");
-    for (std::uint32_t& pixel : pixels)
-        pixel &= 0xFFFFFF;
-    return pixels;
-}
-
-// The report on the thread of a window whose edit box its tooltip subclasses, as the installation
-// failure's: the window, scrolled and scrolled back under the stop message, shows what it showed.
+// A failure on the thread of a window whose edit box its tooltip subclasses, as the installation
+// report's: the window, scrolled and scrolled back under the stop message, shows what it showed.
 TEST(DrawnUnderTheFailure, TheTextWindowStaysAsItWas) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     openTheTextWindow(program);
     HWND window = waitForWindow(program.process, failing::textWindowTitle);
     ASSERT_TRUE(window);
+    FailureJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::failHereNow, 0, 0);
-    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
-    ASSERT_TRUE(box) << "no stop message";
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box && judge.held());
     // Out of the window's way, which is no answer.
     SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    judge.hold(500ms);
     const RECT shown = windowRect(window);
     const std::vector<std::uint32_t> before = screenPixels(shown);
     // As another program may scroll it: a page down and back, each drawn by the edit box.
     HWND edit = child(window, "Edit");
     SendMessageTimeoutA(edit, WM_VSCROLL, SB_PAGEDOWN, 0, SMTO_NORMAL, 1000, nullptr);
-    Sleep(300);
+    judge.hold(300ms);
     SendMessageTimeoutA(edit, WM_VSCROLL, SB_PAGEUP, 0, SMTO_NORMAL, 1000, nullptr);
-    Sleep(500);
+    judge.hold(500ms);
     const std::vector<std::uint32_t> after = screenPixels(shown);
     std::size_t differ = 0;
     for (std::size_t i = 0; i < before.size(); ++i)
         differ += before[i] != after[i];
     EXPECT_EQ(differ, 0u) << "pixels of the window not drawn again";
-    expectOkEnds(program, folder, box, "_ACTIVATEWINDOW");
+    expectOkEnds(judge, folder, box, "_ACTIVATEWINDOW");
 }
 
 // The main window's thread fails again while the stop message's box is being shown, visible but
@@ -327,24 +265,17 @@ TEST(OneBox, AlsoWhileItIsBeingShown) {
     FailingProgram program(failing::worldActs, folder.windowsPath());
     ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::failAsTheNextBoxIsShown, 0, 0,
                                     SMTO_NORMAL, 5000, nullptr));
+    FailureJudge judge = worldJudge(program);
     program.pressButton();
-    HWND box = nullptr;
-    const auto until =
-        std::chrono::steady_clock::now() + deadline(Millis(toolkit::stopMessageDueMs));
-    while (!box && std::chrono::steady_clock::now() < until) {
-        const std::vector<HWND> boxes = stopMessagesOnScreen(program.process);
-        ASSERT_LE(boxes.size(), 1u) << "two stop messages at once";
-        box = boxes.empty() ? nullptr : boxes.front();
-        Sleep(5);
-    }
-    ASSERT_TRUE(box) << "no stop message";
-    expectHeld(program.process, box, 1500ms);
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box);
+    judge.hold(1500ms);
+    ASSERT_TRUE(judge.held());
     // Its thread runs the box on in place of the box's own loop: a hide is no answer there either.
     ShowWindow(box, SW_HIDE);
-    EXPECT_TRUE(waitUntil([&] { return stopMessagesOnScreen(program.process).size() == 1; }, 1s))
-        << "the stop message was not shown again";
-    expectHeld(program.process, box, 500ms);
-    expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
+    judge.expectOnScreenAgain(1s);
+    judge.hold(500ms);
+    expectOkEnds(judge, folder, box, "ACCESS_VIOLATION");
 }
 
 // Many other threads own windows and answer nothing: the stop message comes within its due
@@ -356,16 +287,11 @@ TEST(ManyThreadsWithWindows, TheStopMessageComesInTime) {
     ASSERT_TRUE(SendMessageTimeoutA(program.window, failing::startThreadsWithWindows, 0, 0,
                                     SMTO_NORMAL, 20000, &started));
     ASSERT_EQ(started, static_cast<DWORD_PTR>(failing::threadsWithWindows));
-    const auto pressed = std::chrono::steady_clock::now();
+    FailureJudge judge = worldJudge(program);
     program.pressButton();
-    // Looked for up to the watch's bound, so that a late message shows as late, not as none.
-    HWND box = waitForTheStopMessage(program.process, watchBound);
-    ASSERT_TRUE(box) << "no stop message";
-    EXPECT_LE(std::chrono::steady_clock::now() - pressed,
-              deadline(Millis(toolkit::stopMessageDueMs)))
-        << "the stop message came late";
-    expectHeld(program.process, box, 500ms);
-    expectOkEnds(program, folder, box, "ACCESS_VIOLATION");
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box);
+    expectOkEnds(judge, folder, box, "ACCESS_VIOLATION");
 }
 
 // The main window's thread fails inside its window menu's loop: the box takes the real mouse's
@@ -374,13 +300,12 @@ TEST(MenuUnderTheFailure, TheBoxTakesTheClick) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
     ASSERT_TRUE(waitUntil([&] { return activeOf(program.process) == program.window; }));
+    FailureJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::failInTheMenu, 0, 0);
     PostMessageA(program.window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
-    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
-    ASSERT_TRUE(box) << "no stop message";
-    Sleep(300);
-    clickAt(centreOf(GetDlgItem(box, IDOK)));
-    EXPECT_EQ(program.process.waitExit(2s), 0u) << "the click on OK did not take";
+    ASSERT_TRUE(judge.stopMessage());
+    // A click that does not take leaves the process running past the bound.
+    judge.clickOkAndWatchTheEnd(2s);
 }
 
 // The main window's thread is busy for a moment when another thread's handling asks it to disable
@@ -388,19 +313,11 @@ TEST(MenuUnderTheFailure, TheBoxTakesTheClick) {
 TEST(BusyForAMoment, ItsWindowsAreDisabledBeforeTheBoxShows) {
     ScratchFolder folder;
     FailingProgram program(failing::worldActs, folder.windowsPath());
+    FailureJudge judge = worldJudge(program);
     PostMessageA(program.window, failing::threadFailsWhileBusy, 0, 0);
-    HWND box = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (HWND hwnd : topLevelWindows(program.process.pid()))
-                if (IsWindowVisible(hwnd) && className(hwnd) == "#32770")
-                    box = hwnd;
-            return box != nullptr;
-        },
-        Millis(toolkit::stopMessageDueMs)))
-        << "no stop message";
-    expectHeld(program.process, box, 500ms);
-    expectOkEnds(program, folder, box, "WORLD_THREAD");
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box);
+    expectOkEnds(judge, folder, box, "WORLD_THREAD");
 }
 
 // The toolkit gives up for want of a window and warns; another thread fails while the warning is
@@ -418,11 +335,11 @@ TEST(EndUnderTheFailure, TheToolkitsOwnEndWaitsForIt) {
     PostMessageA(warning, WM_COMMAND, IDOK, 0);
     Sleep(400);
     ASSERT_TRUE(program.process.running()) << "ended before the handling's end";
+    FailureJudge judge = worldJudge(program);
     held.release();
-    HWND box = waitForTheStopMessage(program.process, Millis(toolkit::stopMessageDueMs));
-    ASSERT_TRUE(box) << "no stop message";
-    expectHeld(program.process, box, 500ms);
-    expectOkEnds(program, folder, box, "WORLD_THREAD");
+    HWND box = judge.stopMessage();
+    ASSERT_TRUE(box);
+    expectOkEnds(judge, folder, box, "WORLD_THREAD");
 }
 
 } // namespace

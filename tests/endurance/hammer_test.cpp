@@ -1,9 +1,12 @@
 // Bursts of clicks and close requests in any order while report windows open and close: the
 // program keeps running, leaves no window behind, and ends with its main window enabled and a
 // button focused, ready for a correct report.
-#include "driver.h"
+#include "processes.h"
+#include "product_windows.h"
 #include "registry_case.h"
 #include "registry_seed.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 // A thousand reports in one process: every report's windows and fonts are gone when it closes,
 // the private bytes stay flat, and the last report is still right.
-#include "driver.h"
+#include "processes.h"
+#include "product_windows.h"
 #include "registry_case.h"
 #include "registry_seed.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 

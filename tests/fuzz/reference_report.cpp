@@ -102,10 +102,10 @@ std::string shownValue(const Value& value) {
 
 std::string expectedReport(const RegistryCase& c, std::string_view mask) {
     std::string report = "LOCAL MACHINE: \r\n";
-    for (const Line& line : machineLines)
+    for (const reportRules::Line& line : reportRules::machineLines)
         report += line.label + valueShown(c.machine, line.valueName) + "\r\n";
     report += "CURRENT USER: \r\n";
-    for (const Line& line : userLines) {
+    for (const reportRules::Line& line : reportRules::userLines) {
         std::string shown = valueShown(c.user, line.valueName);
         if (std::string(line.valueName) == "Database Password" && !shown.empty())
             shown = mask;

@@ -260,9 +260,9 @@ Key makeKey(Rng& rng, const std::vector<std::string>& own, const std::vector<std
 RegistryCase makeCase(std::uint64_t seed, Limits limits) {
     Rng rng(seed);
     std::vector<std::string> machine, user;
-    for (const Line& line : machineLines)
+    for (const reportRules::Line& line : reportRules::machineLines)
         machine.push_back(line.valueName);
-    for (const Line& line : userLines)
+    for (const reportRules::Line& line : reportRules::userLines)
         user.push_back(line.valueName);
     std::vector<std::string> userOnly, machineOnly;
     std::copy_if(user.begin(), user.end(), std::back_inserter(userOnly),

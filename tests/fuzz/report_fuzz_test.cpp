@@ -82,11 +82,11 @@ Outcome runReport(const fuzz::RegistryCase& c) {
 // The calls the steps of the report make: one key open at a time, the empty text as default.
 Trace expectedTrace() {
     Trace t{"Create 2147483650 SOFTWARE\\Quarby Software\\Fennoria 6"};
-    for (const auto& [name, label] : fuzz::machineLines)
+    for (const auto& [name, label] : reportRules::machineLines)
         t.push_back(std::string("Get ") + name + " default \"\"");
     t.push_back("Close");
     t.push_back("Create 2147483649 Software\\Quarby Software\\Fennoria 6\\Settings");
-    for (const auto& [name, label] : fuzz::userLines)
+    for (const auto& [name, label] : reportRules::userLines)
         t.push_back(std::string("Get ") + name + " default \"\"");
     t.push_back("Close");
     return t;

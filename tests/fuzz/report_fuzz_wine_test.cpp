@@ -1,9 +1,11 @@
 // 200 of the fuzz cases through the real registry of the test prefix and the program's own
 // button: each report read out of the report window equals the reference model. A failing case
 // prints its seed; FUZZ_SEED=n runs that one case alone.
-#include "driver.h"
+#include "processes.h"
+#include "product_windows.h"
 #include "registry_case.h"
 #include "registry_seed.h"
+#include "window_lookup.h"
 
 #include <gtest/gtest.h>
 

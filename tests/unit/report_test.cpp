@@ -81,14 +81,15 @@ class Sections : public testing::TestWithParam<SectionsCase> {};
 // made, each of its values asked for with an empty default, the key closed.
 std::vector<std::string> callsInTurn() {
     std::vector<std::string> calls;
-    auto readKey = [&](const char* create, std::span<const fuzz::Line> lines) {
+    auto readKey = [&](const char* create, std::span<const reportRules::Line> lines) {
         calls.emplace_back(create);
-        for (const fuzz::Line& line : lines)
+        for (const reportRules::Line& line : lines)
             calls.push_back(std::string("Get ") + line.valueName + " []");
         calls.emplace_back("Close");
     };
-    readKey("Create 2147483650 SOFTWARE\\Quarby Software\\Fennoria 6", fuzz::machineLines);
-    readKey("Create 2147483649 Software\\Quarby Software\\Fennoria 6\\Settings", fuzz::userLines);
+    readKey("Create 2147483650 SOFTWARE\\Quarby Software\\Fennoria 6", reportRules::machineLines);
+    readKey("Create 2147483649 Software\\Quarby Software\\Fennoria 6\\Settings",
+            reportRules::userLines);
     return calls;
 }
 

@@ -1,14 +1,16 @@
 #include "failure_checks.h"
 
 #include "failing_program_lines.h"
+#include "files.h"
+#include "pixels.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
-#include <sstream>
 
 namespace e2e {
 
@@ -167,8 +169,11 @@ void FailingProgram::pressButton() const {
     PostMessageA(button, BM_CLICK, 0, 0);
 }
 
-FailureJudge::FailureJudge(const Process& process)
-    : process_(process), begin_(std::chrono::steady_clock::now()) {}
+// How often a judge looks at the program's windows.
+constexpr Millis lookEvery = 5ms;
+
+FailureJudge::FailureJudge(const Process& process, Disabled disabled)
+    : process_(process), disabled_(disabled), begin_(std::chrono::steady_clock::now()) {}
 
 Millis FailureJudge::since() const {
     return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - begin_);
@@ -181,9 +186,20 @@ void FailureJudge::breaks(const std::string& rule) {
     ADD_FAILURE() << rule << ", " << since().count() << " ms after the failure";
 }
 
+namespace {
+// Where a user sees it: visible, not minimized, and on a monitor, not moved off every screen.
+bool onScreen(HWND hwnd) {
+    return IsWindowVisible(hwnd) && !IsIconic(hwnd) &&
+           MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL) != nullptr;
+}
+} // namespace
+
 bool FailureJudge::look() {
-    if (!process_.running())
+    if (!process_.running()) {
+        if (box_ && !okPressed_)
+            breaks("an end before the stop message's OK");
         return false;
+    }
     // Read without a message: a thread of the program that answers none cannot hold the judge.
     const std::vector<HWND> windows = topLevelWindows(process_.pid());
     std::vector<HWND> boxes;
@@ -202,6 +218,10 @@ bool FailureJudge::look() {
             breaks(okPressed_ ? "a stop message after the OK" : "a second stop message");
         }
     }
+    if (box_ && !okPressed_ && !comingBack_ && !onScreen(box_))
+        breaks("the stop message not on screen");
+    if (box_ && !okPressed_ && IsWindowVisible(box_) && !IsWindowEnabled(box_))
+        breaks("the stop message disabled");
     if (box_ && !okPressed_ && IsWindowVisible(box_))
         for (HWND hwnd : windows)
             if (hwnd != box_ && takesInput(hwnd))
@@ -210,9 +230,11 @@ bool FailureJudge::look() {
     return true;
 }
 
-bool FailureJudge::takesInput(HWND hwnd) {
+bool FailureJudge::takesInput(HWND hwnd) const {
     if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
         return false;
+    if (disabled_ == Disabled::everyWindow)
+        return true;
     // A thread that answers nothing takes no input either: whatever input it gets waits behind
     // the request to disable its windows, sent before. One that answers has handled the request
     // by then, so its window must read disabled.
@@ -225,7 +247,6 @@ bool FailureJudge::takesInput(HWND hwnd) {
 }
 
 HWND FailureJudge::stopMessage() {
-    constexpr Millis lookEvery = 5ms;
     const Millis giveUp = deadline(watchBound);
     while (!box_ && since() < giveUp && look())
         std::this_thread::sleep_for(lookEvery);
@@ -233,17 +254,40 @@ HWND FailureJudge::stopMessage() {
         ADD_FAILURE() << "no stop message";
         return nullptr;
     }
-    for (const Millis shown = since(); since() - shown < keptUnderTheBox && look();)
-        std::this_thread::sleep_for(lookEvery);
+    hold(keptUnderTheBox);
     return box_;
 }
 
+void FailureJudge::hold(Millis time) {
+    for (const Millis from = since(); since() - from < time && look();)
+        std::this_thread::sleep_for(lookEvery);
+}
+
+void FailureJudge::expectOnScreenAgain(Millis within) {
+    comingBack_ = true;
+    for (const Millis from = since();
+         !onScreen(box_) && since() - from < deadline(within) && look();)
+        std::this_thread::sleep_for(lookEvery);
+    comingBack_ = false;
+    if (!onScreen(box_))
+        breaks("the stop message not on screen again within " + std::to_string(within.count()) +
+               " ms");
+}
+
 void FailureJudge::pressOkAndWatchTheEnd(Millis bound) {
+    answerAndWatchTheEnd([](HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); }, bound);
+}
+
+void FailureJudge::clickOkAndWatchTheEnd(Millis bound) {
+    answerAndWatchTheEnd([](HWND box) { clickAt(centreOf(GetDlgItem(box, IDOK))); }, bound);
+}
+
+void FailureJudge::answerAndWatchTheEnd(void (*answer)(HWND box), Millis bound) {
     okPressed_ = true;
+    answer(box_);
     const Millis ok = since();
-    PostMessageA(box_, WM_COMMAND, IDOK, 0);
     while (since() - ok <= deadline(bound) && look())
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(lookEvery);
     const std::optional<DWORD> code = process_.waitExit(0ms);
     if (!code)
         breaks("no end within " + std::to_string(bound.count()) + " ms of the OK");
@@ -298,19 +342,26 @@ std::optional<std::string> expectOneStopMessageAndEntry(const Process& process,
                                                         const std::string& failing,
                                                         const std::string& orAlone) {
     const auto stopText = expectOnlyStopMessageAndExit(process, message + "\r\n\r\n");
-    if (!stopText)
-        return stopText;
-    const std::string calls = stopText->substr(std::min(stopText->size(), message.size() + 4));
+    if (stopText)
+        expectTextAndEntry(folder, *stopText, message, failing, orAlone);
+    return stopText;
+}
+
+void expectTextAndEntry(const ScratchFolder& folder, const std::string& stopText,
+                        const std::string& message, const std::string& failing,
+                        const std::string& orAlone) {
+    const std::string start = message + "\r\n\r\n";
+    EXPECT_TRUE(stopText.starts_with(start)) << stopText;
+    const std::string calls = stopText.substr(std::min(stopText.size(), start.size()));
     const bool claimedByTheOther =
         !orAlone.empty() &&
         std::regex_match(calls, std::regex("Called from " + orAlone + "\\([1-9][0-9]*\\)\r\n"));
     EXPECT_TRUE(
         claimedByTheOther ||
         (failing.empty() ? calls.empty() : calls.starts_with("Called from " + failing + "(")))
-        << *stopText;
+        << stopText;
     EXPECT_EQ(maskDateAndTime(readFile(folder.log()).value_or("(none)")),
-              logHeader() + entryOf(message, *stopText));
-    return stopText;
+              logHeader() + entryOf(message, stopText));
 }
 
 void expectEndWithoutPartialEntry(const FailingProgram& program, const ScratchFolder& folder) {

@@ -2,8 +2,8 @@
 // program in, its ways of failing with what each must handling, and the log as it must read.
 #pragma once
 
-#include "driver.h"
 #include "failure_limits.h"
+#include "processes.h"
 
 #include <optional>
 #include <string>
@@ -81,30 +81,55 @@ inline constexpr Millis keptUnderTheBox = 500ms;
 
 // The judge of a handling just set off, from outside, at every look until the process ends: never
 // two stop messages "Program Error" at once, and none after the first; the first within
-// stopMessageDueMs (failure_limits.h) of the judge's making; while it is up until its OK, every
-// other visible window of the process that takes input disabled, its own message boxes included
-// (a window whose thread answers nothing takes none); exit code 0 within endAfterOk of the OK.
-// Each rule broken adds a test failure, once.
+// stopMessageDueMs (failure_limits.h) of the judge's making; from then until its OK the process
+// runs, the stop message is on screen (visible, not minimized, on a monitor) and enabled, and
+// every other visible window of the process that takes input is disabled, its own message boxes
+// included; exit code 0 within endAfterOk of the OK. Each rule broken adds a test failure, once.
 class FailureJudge {
   public:
-    explicit FailureJudge(const Process& process);
+    // Which of the program's windows must read disabled under the stop message.
+    enum class Disabled {
+        // Those whose thread answers: a thread that answers nothing takes no input either, since
+        // whatever it gets waits behind the request to disable its windows, sent before.
+        whereTheThreadAnswers,
+        // Every one: where each thread of the program answers, if only after a moment's work.
+        everyWindow,
+    };
+
+    explicit FailureJudge(const Process& process,
+                          Disabled disabled = Disabled::whereTheThreadAnswers);
     // Waits for the stop message (up to the watch's bound; later than the due time breaks a
     // rule) and watches it for keptUnderTheBox; null, a failure added, where none came.
     HWND stopMessage();
+    // Watches the stop message for the time.
+    void hold(Millis time);
+    // Once another program has hidden or moved away the stop message: it must be on screen again
+    // within the time, and the other rules hold meanwhile.
+    void expectOnScreenAgain(Millis within);
     // Presses the stop message's OK and watches the end, which must come within the bound.
     void pressOkAndWatchTheEnd(Millis bound = endAfterOk);
-    // Whether a visible window of the program takes input now: enabled, and its thread answers.
-    static bool takesInput(HWND hwnd);
+    // The same with a click of the real mouse on its OK, the bound counted from the click.
+    void clickOkAndWatchTheEnd(Millis bound = endAfterOk);
+    // Whether every rule has held so far: a test acts on the program's windows (a hide, a move,
+    // an enable, each of which waits for the window's thread) only then, since a thread of a
+    // program that broke one may answer nothing.
+    bool held() const { return broken_.empty(); }
+    // Whether a visible window of the program takes input now: enabled, and, where the judge
+    // asks it only of threads that answer, its thread answers.
+    bool takesInput(HWND hwnd) const;
 
   private:
     // One look at the process's windows; false once it has ended.
     bool look();
+    void answerAndWatchTheEnd(void (*answer)(HWND box), Millis bound);
     Millis since() const;
     void breaks(const std::string& rule);
 
     const Process& process_;
+    const Disabled disabled_;
     std::chrono::steady_clock::time_point begin_;
     HWND box_ = nullptr;
+    bool comingBack_ = false; // moved or hidden by another program, and not yet back
     bool okPressed_ = false;
     std::vector<std::string> broken_;
 };
@@ -127,10 +152,16 @@ std::string toolkitStopStart(const std::string& message, const std::string& oper
 std::optional<std::string> expectOnlyStopMessageAndExit(const Process& process,
                                                         const std::string& textStart);
 
-// The checks every failure gets: expectOnlyStopMessageAndExit with the text beginning with the
-// message, the failing procedure as the first call level (none expected when empty), and the
-// new log holding its header and the one whole entry. Where another thread fails at the same
-// moment and may claim the handling first, its levels are the one level named by `orAlone`.
+// A stop message's text and the log it leaves: the text beginning with the message, the failing
+// procedure as the first call level (none expected when empty), and the log, new or holding its
+// header before, with that and the one whole entry of the text. Where another thread fails at
+// the same moment and may claim the handling first, its levels are the one level named by
+// `orAlone`.
+void expectTextAndEntry(const ScratchFolder& folder, const std::string& stopText,
+                        const std::string& message, const std::string& failing,
+                        const std::string& orAlone = {});
+
+// The checks every failure gets: expectOnlyStopMessageAndExit, then expectTextAndEntry.
 // The stop message's text, or nothing when there was none.
 std::optional<std::string> expectOneStopMessageAndEntry(const Process& process,
                                                         const ScratchFolder& folder,

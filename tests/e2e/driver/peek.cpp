@@ -4,7 +4,9 @@
 //   peek text TITLE CLASS            prints a child's text as it holds it, in UTF-8
 //   peek close TITLE                 asks the window to close and waits until it is gone
 // Exit code 1 when a window is not there.
-#include "driver.h"
+#include "processes.h"
+#include "window_lookup.h"
+#include "x_input.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,21 +1,18 @@
 #include "program_state.h"
 
+#include "files.h"
+#include "scoped_handle.h"
+#include "window_lookup.h"
+
 #include <tlhelp32.h>
 
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
-#include <type_traits>
 #include <vector>
 
 namespace e2e {
 
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using ScopedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 // A new file of Windows' temporary folder, removed when it goes: the lanes' prefixes have
 // folders of their own, and GetTempFileNameA makes each name anew.

@@ -2,7 +2,7 @@
 // whether it hung in its start-up, waits for a lock, or never ran at all.
 #pragma once
 
-#include "driver.h"
+#include "processes.h"
 
 #include <string>
 #include <string_view>

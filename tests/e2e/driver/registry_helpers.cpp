@@ -1,6 +1,6 @@
 #include "registry_helpers.h"
 
-#include "driver.h"
+#include "utf8.h"
 
 #include <winternl.h>
 

@@ -4,7 +4,7 @@
 #include "dispatch_guard.h"
 #include "error_record.h"
 #include "failing_program_callbacks.h"
-#include "failing_program_kinds.h"
+#include "failing_program_failure.h"
 #include "failing_program_lines.h"
 #include "gui.h"
 #include "msgstop.h"
@@ -146,19 +146,33 @@ void MAIN() {
 } // namespace
 
 // Below the lines that the tests name (failing_program_lines.h), which it must not move.
+#include "failing_program_answers.h"
+#include "failing_program_handling_failures.h"
+#include "failing_program_held_box.h"
+#include "failing_program_held_locks.h"
+#include "failing_program_kinds.h"
+#include "failing_program_misuse.h"
+#include "failing_program_moments.h"
+#include "failing_program_records.h"
 #include "failing_program_refusals.h"
 #include "failing_program_startup.h"
+#include "failing_program_suspended_watch.h"
 #include "failing_program_world.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     addFailureKinds(failures);
+    addFailuresAtAwkwardMoments(failures);
+    addHeldLockFailures(failures);
+    addRecordFailures(failures);
+    addMisuses(failures);
+    addHandlerAnswers(failures);
     addHeldBoxFailures(failures);
     addHandlingFailures(failures);
     std::map<std::string, failing::Prepared> preparations;
     failing::addPreparations(preparations);
     failing::addRefusals(preparations);
     failing::addWorldPreparations(preparations);
-    addPreparedFailures(preparations);
+    addHeldLockPreparations(preparations);
     addStartupFailures(failures, preparations, commandLine);
     std::string mode = commandLine;
     beforeMainWindow = mode == misuseBeforeMainWindow || mode == heapHeldBeforeMainWindow;

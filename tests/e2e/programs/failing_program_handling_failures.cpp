@@ -4,7 +4,7 @@
 #include "error_handler.h"
 #include "error_record.h"
 #include "failing_program_callbacks.h"
-#include "failing_program_kinds.h"
+#include "failing_program_held_locks.h"
 #include "failure_kinds.h"
 #include "failure_memory.h"
 

@@ -3,11 +3,10 @@
 // thread before its stop message is up.
 #pragma once
 
-#include <map>
-#include <source_location>
-#include <string>
+#include "failing_program_failure.h"
 
-using Failure = void (*)(std::source_location from);
+#include <map>
+#include <string>
 
 // Each under its command-line name.
 void addHandlingFailures(std::map<std::string, Failure>& failures);

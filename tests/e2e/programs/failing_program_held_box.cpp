@@ -1,6 +1,7 @@
 #include "failing_program_held_box.h"
 
 #include "call_levels.h"
+#include "failing_program_callbacks.h"
 #include "failing_program_imports.h"
 #include "msgstop.h"
 #include "spare_stack.h"

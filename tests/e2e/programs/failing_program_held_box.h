@@ -7,7 +7,13 @@
 // message whose hook cannot be set.
 #pragma once
 
-#include "failing_program_kinds.h"
+#include "failing_program_failure.h"
+
+#include <map>
+#include <string>
+
+// Each under its command-line name.
+void addHeldBoxFailures(std::map<std::string, Failure>& failures);
 
 // The title of the program's own message box in these modes, as the tests look for it.
 inline constexpr char ownBoxTitle[] = "Toter Schl\xFCssel";

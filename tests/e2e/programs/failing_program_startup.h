@@ -4,7 +4,7 @@
 #pragma once
 
 #include "failing_program_callbacks.h"
-#include "failing_program_kinds.h"
+#include "failing_program_failure.h"
 
 #include <map>
 #include <string>

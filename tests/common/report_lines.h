@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <iterator>
 
-namespace fuzz {
+namespace reportRules {
 
 struct Line {
     const char* valueName;
@@ -57,4 +57,4 @@ inline constexpr std::size_t valueCount = machineValueCount + userValueCount;
 // The report's lines: each key's heading, and a line for each value.
 inline constexpr std::size_t reportLineCount = 2 + valueCount;
 
-} // namespace fuzz
+} // namespace reportRules
