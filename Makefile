@@ -47,11 +47,10 @@ clean:
 	rm -rf build
 
 # Storms of threads failing at once, on both builds (not part of `test`, which runs
-# STORM_SEEDS_IN_TEST of them): SEEDS storms each (STORMS unless given), from seed FIRST on; the
-# counts, and the seed of each storm that broke a rule. SEED=n runs seed n alone, SEEDS times
-# (once unless given).
+# STORM_SEEDS_IN_TEST of them): SEEDS storms each (STORMS of tests/numbers unless given), from
+# seed FIRST on; the counts, and the seed of each storm that broke a rule. SEED=n runs seed n
+# alone, SEEDS times (once unless given).
 .PHONY: storm
-STORMS = 1000
 SEED ?=
 SEEDS ?= $(if $(SEED),1,$(STORMS))
 FIRST ?= $(STORM_FIRST_SEED)

@@ -1,15 +1,17 @@
 // Storms of failures (storm_program.cpp, storm_mix.h), each judged from outside by the rules of
-// the one handling of a process (docs/failure-path.md): one stop message "Program Error" within
-// the time it is due (failure_limits.h), which stays until its OK, and never a second; every other
-// window of the program disabled under it until the OK, MSGSTOP's box included; one whole entry,
-// the stop message's; exit code 0 and no hang; the end within endAfterOk of the OK, within the
-// watch's bound where a lock is kept. Where a thread that never fails keeps a lock that the
-// handling needs, the handling may block and the watch end it: there the message may not come and
-// the entry may be absent or the header alone, but a message that comes still keeps its rules, and
-// the end comes within the watch's bound of the storm. FENNORIA_STORM_SEEDS storms from seed
-// FENNORIA_STORM_FIRST on (by default STORM_SEEDS_IN_TEST from STORM_FIRST_SEED, of tests/numbers),
-// run FENNORIA_STORM_PARALLEL at a time; FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and
-// shows all that was seen of it.
+// the one handling of a process (docs/failure-path.md), at every look, while another program holds
+// its log for a moment, hides its box, minimizes the box's owner, or closes or quits its main
+// window: one stop message "Program Error" within the time it is due (failure_limits.h), which
+// stays until its OK (on screen again soon after a hide), never a second, and no end before its
+// OK; every other window of the program that takes input disabled under it until the OK, MSGSTOP's
+// box included; one whole entry, the stop message's; exit code 0 and no hang; the end within
+// endAfterOk of the OK, within the watch's bound where a lock is kept. Where a thread that never
+// fails keeps a lock that the handling needs, the handling may block and the watch end it: there
+// the message may not come and the entry may be absent or the header alone, but a message that
+// comes still keeps its rules, and the end comes within the watch's bound of the storm.
+// FENNORIA_STORM_SEEDS storms from seed FENNORIA_STORM_FIRST on (by default STORM_SEEDS_IN_TEST
+// from STORM_FIRST_SEED, of tests/numbers), run FENNORIA_STORM_PARALLEL at a time;
+// FENNORIA_STORM_SEED=n runs seed n alone (SEEDS times) and shows all that was seen of it.
 #include "failure_checks.h"
 #include "failure_limits.h"
 #include "files.h"
@@ -26,7 +28,11 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <regex>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,12 +95,12 @@ int setting(const char* name, int byDefault) {
     return value && *value ? std::atoi(value) : byDefault;
 }
 
-// The visible message boxes of the process but the program's own MSGSTOP box.
+// The visible message boxes among the process's windows but the program's own MSGSTOP box.
 // Each judged once it has its title: a message box is made visible before its dialog procedure
 // gives it its title, and MSGSTOP's box, read then, is not yet known for what it is.
-std::vector<HWND> messageBoxes(const Process& process) {
+std::vector<HWND> messageBoxes(const std::vector<HWND>& windows) {
     std::vector<HWND> boxes;
-    for (HWND hwnd : topLevelWindows(process.pid())) {
+    for (HWND hwnd : windows) {
         if (!IsWindowVisible(hwnd) || className(hwnd) != "#32770")
             continue;
         const std::string title = keptText(hwnd);
@@ -103,6 +109,143 @@ std::vector<HWND> messageBoxes(const Process& process) {
     }
     return boxes;
 }
+
+// A stop message on screen: shown, and not minimized.
+bool onScreen(HWND box) {
+    return IsWindowVisible(box) && !IsIconic(box);
+}
+
+// How soon a box that another program hid, or whose owner it minimized, must be on screen again:
+// a few of the beats that show it again.
+constexpr Millis shownAgainWithin{4 * toolkit::stopMessageBeatMs};
+
+static_assert(storm::longestLogHoldMs < toolkit::logPatienceMs,
+              "a storm's log held past the log's patience would have no entry");
+
+// Another program holding the storm's log, locked as a writer does, with the header of a log
+// written before, from before the storm until it lets go.
+class HeldLog {
+  public:
+    explicit HeldLog(const ScratchFolder& folder) {
+        writeFile(folder.log(), logHeader());
+        file_ = CreateFileA(folder.log().c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED whole{};
+        if (file_ == INVALID_HANDLE_VALUE ||
+            !LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+            throw std::runtime_error("cannot hold the log");
+    }
+    ~HeldLog() { release(); }
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+    void release() {
+        if (file_ == INVALID_HANDLE_VALUE)
+            return;
+        OVERLAPPED whole{};
+        UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+
+  private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// Another program acting on the storm's windows at the storm's time (storm_mix.h): on a thread of
+// its own, since showing, hiding or minimizing a window waits for the window's thread, which may
+// answer nothing while it fails.
+class TheWorld {
+  public:
+    TheWorld(const storm::Storm& storm, const Process& program, HWND mainWindow,
+             Clock::time_point begin)
+        : act_(storm.world), after_(storm.worldAfterMs), mainWindow_(mainWindow),
+          mainThread_(program.threadId()), begin_(begin) {}
+    ~TheWorld() {
+        if (actor_.joinable())
+            actor_.join();
+    }
+    TheWorld(const TheWorld&) = delete;
+    TheWorld& operator=(const TheWorld&) = delete;
+
+    // At each look: acts once its time has come, after the box was first seen for the box's acts,
+    // after the first sign of the handling for the ends: a window of a storm's thread disabled
+    // (each thread disables its own once it has failed; those that run a loop are asked to), or the
+    // box. There is none before a failure has claimed the handling.
+    void look(const std::vector<HWND>& windows, HWND box) {
+        if (act_ == storm::WorldAct::none || actor_.joinable())
+            return;
+        const Millis now = since();
+        if (!from_ && (box || (!actsOnTheBox() && std::ranges::any_of(windows, [](HWND hwnd) {
+                           return !IsWindowEnabled(hwnd) &&
+                                  keptText(hwnd) == storm::threadWindowTitle;
+                       }))))
+            from_ = now;
+        if (!from_ || now - *from_ < deadline(after_))
+            return;
+        startedAt_ = now.count();
+        HWND owner = box ? GetWindow(box, GW_OWNER) : nullptr;
+        actor_ = std::thread([this, box, owner] {
+            bool done = true;
+            switch (act_) {
+            case storm::WorldAct::hidesTheBox:
+                ShowWindow(box, SW_HIDE);
+                break;
+            case storm::WorldAct::minimizesTheOwner:
+                ShowWindow(owner ? owner : mainWindow_, SW_MINIMIZE);
+                break;
+            case storm::WorldAct::closeRequest:
+                done = PostMessageA(mainWindow_, WM_CLOSE, 0, 0);
+                break;
+            case storm::WorldAct::quit:
+                done = PostThreadMessageA(mainThread_, WM_QUIT, 0, 0);
+                break;
+            case storm::WorldAct::none:
+                break;
+            }
+            posted_ = done;
+            doneAt_ = since().count();
+        });
+    }
+    // The OK comes after the box's acts, so that each meets the box it was drawn for; after one
+    // that waits for a thread that answers nothing, once the box had its time to come back.
+    bool boxActsDone() const {
+        return !actsOnTheBox() || doneAt_ >= 0 ||
+               (startedAt_ >= 0 && since() - Millis(startedAt_) >= deadline(shownAgainWithin));
+    }
+    // Whether the box may be off screen now: for shownAgainWithin from the act's start, and
+    // after it is done.
+    bool boxMayBeAway() const {
+        const long long from = doneAt_ >= 0 ? doneAt_.load() : startedAt_.load();
+        return actsOnTheBox() && from >= 0 && since() - Millis(from) < deadline(shownAgainWithin);
+    }
+    // What the world did, and when.
+    std::string what() const {
+        if (act_ == storm::WorldAct::none)
+            return "the world did nothing";
+        if (startedAt_ < 0)
+            return "the world's time never came";
+        return "the world acted at " + ms(Millis(startedAt_)) +
+               (doneAt_ < 0 ? ", never done" : ", done at " + ms(Millis(doneAt_))) +
+               (posted_ ? "" : ", not posted");
+    }
+
+  private:
+    bool actsOnTheBox() const {
+        return act_ == storm::WorldAct::hidesTheBox || act_ == storm::WorldAct::minimizesTheOwner;
+    }
+    Millis since() const { return std::chrono::duration_cast<Millis>(Clock::now() - begin_); }
+
+    storm::WorldAct act_;
+    Millis after_;
+    HWND mainWindow_;
+    DWORD mainThread_;
+    Clock::time_point begin_;
+    std::optional<Millis> from_;
+    std::atomic<long long> startedAt_{-1}, doneAt_{-1};
+    std::atomic<bool> posted_{true};
+    std::thread actor_;
+};
 
 // The log holds its header and one whole entry, that of the stop message read; where a lock
 // that the handling needs is kept, it may also be absent, empty or the header alone (the process
@@ -149,6 +292,9 @@ Outcome runStorm(std::uint32_t seed) {
         return outcome;
     }
     HWND button = child(window, "Button", "Storm");
+    std::optional<HeldLog> heldLog;
+    if (storm.logHeldMs)
+        heldLog.emplace(folder);
     const auto begin = Clock::now();
     if (!button || !PostMessageA(button, BM_CLICK, 0, 0)) {
         outcome.notRun = "no button to set it off";
@@ -163,77 +309,116 @@ Outcome runStorm(std::uint32_t seed) {
     const auto since = [&] {
         return std::chrono::duration_cast<Millis>(Clock::now() - begin);
     };
+    std::mutex judging; // the outcome, judged by the looks below and by the input's judge
+    const auto breaks = [&](Rule rule, const std::string& what) {
+        const std::lock_guard lock(judging);
+        outcome.breaks(rule, what);
+    };
+    const auto broken = [&](Rule rule) {
+        const std::lock_guard lock(judging);
+        return outcome.broken[rule];
+    };
+    // Under the first stop message until its OK, no other window of the program takes input,
+    // MSGSTOP's box among them, as FailureJudge has it: a window whose thread answers nothing
+    // takes none. Judged on a thread of its own: each window whose thread does not answer costs
+    // the judge's wait.
+    const FailureJudge input(program);
+    std::atomic<HWND> boxUp{nullptr};
+    std::jthread inputJudge([&](const std::stop_token& stop) {
+        while (!stop.stop_requested() && !broken(windowsDisabled)) {
+            if (HWND box = boxUp)
+                for (HWND hwnd : topLevelWindows(program.pid()))
+                    if (hwnd != box && input.takesInput(hwnd) && boxUp == box) {
+                        breaks(windowsDisabled, className(hwnd) + " \"" + keptText(hwnd) +
+                                                    "\" enabled " + ms(since()) +
+                                                    " after the storm");
+                        break;
+                    }
+            std::this_thread::sleep_for(pollEvery);
+        }
+    });
+    TheWorld world(storm, program, window, begin);
     std::map<HWND, Millis> shown; // every stop message, when it was first seen
     std::map<HWND, bool> okPressed;
     HWND firstBox = nullptr;
     std::string stopText;
     while (program.running()) {
         if (since() > deadline(hangTime)) {
-            outcome.breaks(noHang, "still running after " + ms(since()));
+            breaks(noHang, "still running after " + ms(since()));
             break;
         }
-        const std::vector<HWND> boxes = messageBoxes(program);
-        if (boxes.size() > 1 && !outcome.broken[oneStopMessage])
-            outcome.breaks(oneStopMessage, std::to_string(boxes.size()) + " at once");
+        const std::vector<HWND> windows = topLevelWindows(program.pid());
+        const std::vector<HWND> boxes = messageBoxes(windows);
+        if (boxes.size() > 1 && !broken(oneStopMessage))
+            breaks(oneStopMessage, std::to_string(boxes.size()) + " at once");
         for (HWND box : boxes) {
             const auto [at, first] = shown.try_emplace(box, since());
-            if (first) {
-                const std::string title = keptText(box);
-                if (shown.size() == 1) {
-                    firstBox = box;
-                    outcome.messageAt = at->second;
-                    stopText = keptText(GetDlgItem(box, 0xFFFF));
-                } else if (boxes.size() == 1) {
-                    outcome.breaks(oneStopMessage, "another after the first: " + title);
-                }
-                if (title != "Program Error")
-                    outcome.breaks(oneStopMessage, "a message box titled " + title);
+            if (!first)
+                continue;
+            const std::string title = keptText(box);
+            if (shown.size() == 1) {
+                firstBox = box;
+                boxUp = box;
+                outcome.messageAt = at->second;
+                stopText = keptText(GetDlgItem(box, 0xFFFF));
+            } else if (boxes.size() == 1) {
+                breaks(oneStopMessage, "another after the first: " + title);
             }
-            if (since() - at->second >= deadline(stopMessageKept) && !okPressed[box]) {
+            if (title != "Program Error")
+                breaks(oneStopMessage, "a message box titled " + title);
+        }
+        world.look(windows, firstBox);
+        if (heldLog && since() >= Millis(storm.logHeldMs))
+            heldLog.reset();
+        for (const auto& [box, at] : shown) {
+            if (okPressed[box])
+                continue;
+            if (!onScreen(box) && !world.boxMayBeAway() && !broken(staysUntilOk))
+                breaks(staysUntilOk, "off screen " + ms(since() - at) + " after it showed");
+            // A user presses the OK of a box on screen; one that never came back is answered all
+            // the same, so that the storm ends.
+            if (since() - at >= deadline(stopMessageKept) && world.boxActsDone() &&
+                (onScreen(box) || broken(staysUntilOk))) {
                 okPressed[box] = true;
+                if (box == firstBox)
+                    boxUp = nullptr;
                 outcome.okAt = outcome.okAt.value_or(since());
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
             }
         }
-        for (const auto& [box, at] : shown)
-            if (!okPressed[box] && std::ranges::find(boxes, box) == boxes.end() &&
-                !outcome.broken[staysUntilOk])
-                outcome.breaks(staysUntilOk, "gone after " + ms(since() - at) + " without it");
-        // Under the first stop message until its OK, every other window of the program takes no
-        // input: MSGSTOP's box among them.
-        if (firstBox && !okPressed[firstBox] && IsWindowVisible(firstBox) &&
-            !outcome.broken[windowsDisabled])
-            for (HWND hwnd : topLevelWindows(program.pid()))
-                if (hwnd != firstBox && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
-                    outcome.breaks(windowsDisabled, className(hwnd) + " \"" + keptText(hwnd) +
-                                                        "\" enabled " + ms(since()) + " after it");
-                    break;
-                }
         std::this_thread::sleep_for(pollEvery);
     }
-    if (!program.running()) {
+    inputJudge.request_stop();
+    inputJudge.join();
+    if (program.running()) { // hung: ended here, so that the world's act waits no longer
+        TerminateProcess(program.handle(), 1);
+        program.waitExit(10s);
+    } else {
         outcome.endAt = since();
         DWORD code = 0;
         if (!GetExitCodeProcess(program.handle(), &code) || code != 0)
-            outcome.breaks(exitCodeZero, "exit code " + std::to_string(code));
+            breaks(exitCodeZero, "exit code " + std::to_string(code));
     }
     const bool mayBlock = storm::keepsALockTheHandlingNeeds(storm);
     if (outcome.messageAt ? *outcome.messageAt > deadline(messageTime) : !mayBlock)
-        outcome.breaks(messageInTime, outcome.messageAt ? "shown after " + ms(*outcome.messageAt)
-                                                        : "no stop message");
-    const Millis endFrom = outcome.okAt.value_or(0ms);
+        breaks(messageInTime,
+               outcome.messageAt ? "shown after " + ms(*outcome.messageAt) : "no stop message");
     // A lock kept under the box may hold its teardown: the watch ends the process then.
-    const bool endMayWait =
-        mayBlock || !outcome.okAt || storm.state == storm::ThreadState::lockAfterMessage;
-    if (!outcome.endAt ||
-        *outcome.endAt - endFrom > deadline(endMayWait ? endTimeWhereKept : endTime))
-        outcome.breaks(endInTime, outcome.endAt
-                                      ? "ended " + ms(*outcome.endAt - endFrom) +
-                                            (outcome.okAt ? " after the OK" : " after the storm")
-                                      : "no end");
+    const bool lockMayHold = mayBlock || storm.state == storm::ThreadState::lockAfterMessage;
+    if (outcome.messageAt && !outcome.okAt && outcome.endAt && !lockMayHold)
+        breaks(staysUntilOk, "the end " + ms(*outcome.endAt - *outcome.messageAt) +
+                                 " after it showed, without its OK");
+    const Millis endFrom = outcome.okAt.value_or(0ms);
+    if (!outcome.endAt || *outcome.endAt - endFrom >
+                              deadline(lockMayHold || !outcome.okAt ? endTimeWhereKept : endTime))
+        breaks(endInTime, outcome.endAt ? "ended " + ms(*outcome.endAt - endFrom) +
+                                              (outcome.okAt ? " after the OK" : " after the storm")
+                                        : "no end");
     if (outcome.messageAt && stopText.empty())
-        outcome.breaks(oneStopMessage, "a stop message without text");
+        breaks(oneStopMessage, "a stop message without text");
+    const std::lock_guard lock(judging);
     judgeTheLog(folder, stopText, !mayBlock, outcome);
+    outcome.seen.push_back(world.what());
     if (std::getenv("FENNORIA_STORM_SEED")) {
         outcome.seen.push_back("message: " + (outcome.messageAt ? ms(*outcome.messageAt) : "none") +
                                ", OK: " + (outcome.okAt ? ms(*outcome.okAt) : "none") +

@@ -114,13 +114,13 @@ class FailureJudge {
     // an enable, each of which waits for the window's thread) only then, since a thread of a
     // program that broke one may answer nothing.
     bool held() const { return broken_.empty(); }
+    // Whether a visible window of the program takes input now: enabled, and, where the judge
+    // asks it only of threads that answer, its thread answers.
+    bool takesInput(HWND hwnd) const;
 
   private:
     // One look at the process's windows; false once it has ended.
     bool look();
-    // Whether a visible window of the program takes input now: enabled, and, where the judge
-    // asks it only of threads that answer, its thread answers.
-    bool takesInput(HWND hwnd) const;
     void answerAndWatchTheEnd(void (*answer)(HWND box), Millis bound);
     Millis since() const;
     void breaks(const std::string& rule);

@@ -41,10 +41,16 @@ DWORD WINAPI failAtOnce(void*) {
 
 HANDLE windowMade = nullptr;
 
-// A window that answers nothing: the thread never looks at its queue.
+// A window that answers nothing: the thread never looks at its queue. Made by one thread at a
+// time: under Wine, threads that make their first window at the same moment corrupt the heap of
+// Wine's own Unix side now and then (glibc then ends the process), whatever the program.
 DWORD WINAPI ownAWindowAndSleep(void*) {
-    if (!CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                         nullptr))
+    static SRWLOCK oneAtATime = SRWLOCK_INIT;
+    AcquireSRWLockExclusive(&oneAtATime);
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ReleaseSRWLockExclusive(&oneAtATime);
+    if (!window)
         ExitProcess(3);
     ReleaseSemaphore(windowMade, 1, nullptr);
     Sleep(INFINITE);

@@ -37,6 +37,14 @@ constexpr std::array states{
 // The kinds in which the main thread fails in its own action.
 constexpr std::array ownKinds{FailureKind::accessViolation, FailureKind::threadException,
                               FailureKind::abort, FailureKind::stackOverflow};
+constexpr std::array ownWindows{OwnWindow::none, OwnWindow::hidden, OwnWindow::visible};
+constexpr std::array pumpings{Pumping::loop, Pumping::slowly, Pumping::never};
+constexpr std::array worldActs{WorldAct::none, WorldAct::hidesTheBox, WorldAct::minimizesTheOwner,
+                               WorldAct::closeRequest, WorldAct::quit};
+// The world acts within the time the judge keeps the box up, or a little past it.
+constexpr unsigned worldSteps = 60, worldStepMs = 10;
+// Half the storms find the log free.
+constexpr std::array logHolds{0u, 0u, longestLogHoldMs / 2, longestLogHoldMs};
 
 // A holder that keeps its lock costs the watch's patience where the handling needs that lock: one
 // in eight holders keeps, so that about one storm in eight waits for the watch.
@@ -80,6 +88,46 @@ const char* nameOf(ThreadState state) {
     return "?";
 }
 
+const char* nameOf(OwnWindow window) {
+    switch (window) {
+    case OwnWindow::none:
+        return "";
+    case OwnWindow::hidden:
+        return "(hiddenwindow)";
+    case OwnWindow::visible:
+        return "(window)";
+    }
+    return "?";
+}
+
+const char* nameOf(Pumping pumping) {
+    switch (pumping) {
+    case Pumping::loop:
+        return "loop";
+    case Pumping::slowly:
+        return "slowly";
+    case Pumping::never:
+        return "never";
+    }
+    return "?";
+}
+
+const char* nameOf(WorldAct act) {
+    switch (act) {
+    case WorldAct::none:
+        return "none";
+    case WorldAct::hidesTheBox:
+        return "hidesthebox";
+    case WorldAct::minimizesTheOwner:
+        return "minimizestheowner";
+    case WorldAct::closeRequest:
+        return "closerequest";
+    case WorldAct::quit:
+        return "quit";
+    }
+    return "?";
+}
+
 const char* nameOf(Lock lock) {
     switch (lock) {
     case Lock::processHeap:
@@ -100,11 +148,16 @@ Storm stormOf(std::uint32_t seed) {
                 .failing = {},
                 .holders = {},
                 .state = ThreadState::plain,
-                .ownKind = FailureKind::accessViolation};
+                .ownKind = FailureKind::accessViolation,
+                .owners = {},
+                .world = WorldAct::none,
+                .worldAfterMs = 0,
+                .logHeldMs = 0};
     const unsigned failing = 2 + numbers.below(15);
     for (unsigned i = 0; i < failing; ++i)
-        storm.failing.push_back(
-            {.kind = kinds[numbers.below(kinds.size())], .hasLevels = !numbers.oneIn(4)});
+        storm.failing.push_back({.kind = kinds[numbers.below(kinds.size())],
+                                 .hasLevels = !numbers.oneIn(4),
+                                 .window = OwnWindow::none});
     const unsigned holders = numbers.below(5);
     for (unsigned i = 0; i < holders; ++i)
         storm.holders.push_back(
@@ -127,6 +180,26 @@ Storm stormOf(std::uint32_t seed) {
             return thread.kind == FailureKind::sentToWindow;
         }))
         storm.failing.back().kind = FailureKind::sentToWindow;
+    // The windows and the world, drawn after all of the above for the same reason.
+    for (FailingThread& thread : storm.failing)
+        thread.window = ownWindows[numbers.below(ownWindows.size())];
+    const unsigned owners = numbers.below(5);
+    for (unsigned i = 0; i < owners; ++i)
+        storm.owners.push_back(
+            {.visible = !numbers.oneIn(3), .pumping = pumpings[numbers.below(pumpings.size())]});
+    storm.world = worldActs[numbers.below(worldActs.size())];
+    storm.worldAfterMs = numbers.below(worldSteps) * worldStepMs;
+    // A close request or a quit tests the handling only where the main window's thread runs its
+    // loop meanwhile: in half of those storms it neither fails nor is sent a failure.
+    if ((storm.world == WorldAct::closeRequest || storm.world == WorldAct::quit) &&
+        numbers.oneIn(2)) {
+        if (mainThreadFails(storm) || storm.state == ThreadState::msgstopUp)
+            storm.state = ThreadState::plain;
+        for (FailingThread& thread : storm.failing)
+            if (thread.kind == FailureKind::sentToWindow)
+                thread.kind = FailureKind::accessViolation;
+    }
+    storm.logHeldMs = logHolds[numbers.below(logHolds.size())];
     return storm;
 }
 
@@ -151,13 +224,23 @@ bool keepsALockTheHandlingNeeds(const Storm& storm) {
 std::string describe(const Storm& storm) {
     std::string line = "Storm " + std::to_string(storm.seed) + ":";
     for (const FailingThread& thread : storm.failing)
-        line += std::string(" ") + nameOf(thread.kind) + (thread.hasLevels ? "" : "(nolevels)");
+        line += std::string(" ") + nameOf(thread.kind) + (thread.hasLevels ? "" : "(nolevels)") +
+                nameOf(thread.window);
     line += " |";
     for (const LockHolder& holder : storm.holders)
         line += std::string(" ") + nameOf(holder.lock) + (holder.keeps ? "(keeps)" : "(takes)");
     line += std::string(" | ") + nameOf(storm.state);
     if (mainThreadFails(storm))
         line += std::string(" main:") + nameOf(storm.ownKind);
+    line += " |";
+    for (const WindowOwner& owner : storm.owners)
+        line += std::string(" ") + (owner.visible ? "window" : "hiddenwindow") + "(" +
+                nameOf(owner.pumping) + ")";
+    line += std::string(" | world:") + nameOf(storm.world);
+    if (storm.world != WorldAct::none)
+        line += "@" + std::to_string(storm.worldAfterMs);
+    if (storm.logHeldMs)
+        line += " loghelduntil@" + std::to_string(storm.logHeldMs);
     return line;
 }
 

@@ -1,8 +1,9 @@
 // What a storm of failures is made of, chosen from its seed: the threads that fail at the same
 // moment, each in one of the suite's kinds of failure, the threads beside them that never fail
-// and take a lock that a handling may meet, and the state in which the failing threads fail. The
-// storm program and its driver both derive the storm from the seed here, so that the driver knows
-// what it judges.
+// and take a lock that a handling may meet or own a window, the state in which the failing threads
+// fail, and what another program does to the program's windows and its log meanwhile. The storm
+// program and its driver both derive the storm from the seed here, so that the driver knows what
+// it judges.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,15 @@ enum class FailureKind {
     sentToWindow,   // a message sent to the main window, whose procedure fails on it
 };
 
+// A top-level window of the toolkit's class that a thread of the storm owns, made before the
+// storm: none, shown or hidden.
+enum class OwnWindow { none, hidden, visible };
+
 struct FailingThread {
     FailureKind kind;
     bool
         hasLevels; // entered a call level before the storm; a thread without has never touched them
+    OwnWindow window; // never looked after: the thread runs no loop
 };
 
 enum class Lock {
@@ -36,6 +42,25 @@ struct LockHolder {
     Lock lock;
     bool keeps; // takes the lock and keeps it; otherwise takes and releases it, again and again
 };
+
+// How a thread that never fails looks after the window it owns.
+enum class Pumping {
+    loop,   // runs its message loop
+    slowly, // looks at its queue only every `slowPumpMs`
+    never,  // never looks at its queue: it answers nothing
+};
+
+struct WindowOwner {
+    bool visible;
+    Pumping pumping;
+};
+
+// What another program does while the failure is handled: hides the stop message, minimizes its
+// owner (the main window where it has none), or sends the main window a close request or its
+// thread a quit. The box's acts come `worldAfterMs` after the box is first seen; the ends that
+// many milliseconds after the first sign of the handling from outside (a window of a storm's
+// thread disabled, or the box), so that they meet the handling and not the program before it.
+enum class WorldAct { none, hidesTheBox, minimizesTheOwner, closeRequest, quit };
 
 // What the failing threads have pending or open as they fail, which the handling meets in its stop
 // message's loop. Where the main thread's state matters, it fails too, in the storm's `ownKind`.
@@ -58,10 +83,28 @@ struct Storm {
     ThreadState state;
     FailureKind ownKind; // the main thread's failure, where its state has it fail; the failure
                          // under the box
+    std::vector<WindowOwner> owners; // 0 to 4
+    WorldAct world;
+    unsigned worldAfterMs;
+    // Another program holds the log, locked as a writer does, from before the storm for so long
+    // after it: 0, or a moment within the log's patience, in which the handling thread waits
+    // for the log while the main window's thread, not yet asked to disable its windows, takes a
+    // close request or a quit.
+    unsigned logHeldMs;
 };
 
+// The longest hold of the log: the handling still writes its entry.
+inline constexpr unsigned longestLogHoldMs = 700;
+
+// How long a slowly pumping thread sleeps between its looks at its queue: longer than the
+// judge's wait for an answer, shorter than the stop message's wait for the other threads.
+inline constexpr unsigned slowPumpMs = 100;
+
+// The title of every window that a storm's thread owns, failing or not.
+inline constexpr char threadWindowTitle[] = "Storm thread";
+
 // How long the judge leaves a stop message up before its OK, at the least: time for a second one
-// to show beside it, and for the heap's lock to be taken under it.
+// to show beside it, for the heap's lock to be taken under it, and for the world to act on it.
 inline constexpr unsigned stopMessageKeptMs = 500;
 
 // The title of the program's own MSGSTOP box in a storm: the judge tells it from the failure's.

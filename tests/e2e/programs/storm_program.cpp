@@ -1,7 +1,7 @@
 // A program that sets off a storm of failures when its one button is pressed: the threads of the
 // storm that its command line's seed chooses (storm_mix.h) fail at the same moment, beside
-// threads that take locks and never fail, each in the storm's state. Its window title names the
-// storm. It starts up as the real program does, so that its handling has a watch.
+// threads that take locks or own windows and never fail, each in the storm's state. Its window
+// title names the storm. It starts up as the real program does, so that its handling has a watch.
 #include "call_levels.h"
 #include "dispatch_guard.h"
 #include "failing_program_callbacks.h"
@@ -10,6 +10,7 @@
 #include "scoped_win.h"
 #include "startup.h"
 #include "storm_mix.h"
+#include "window_class.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,8 @@ namespace {
 
 using storm::FailureKind;
 using storm::Lock;
+using storm::OwnWindow;
+using storm::Pumping;
 using storm::ThreadState;
 using ScopedHandle = toolkit::ScopedFile;
 
@@ -81,6 +84,29 @@ HWND prepareTheState() {
         ExitProcess(3);
     staticProcedure = reinterpret_cast<WNDPROC>(previous);
     return hwnd;
+}
+
+// A top-level window of the toolkit's class, as the program's own windows are, whose procedure
+// answers the handling's request to disable the thread's windows; shown without activation, so
+// that the main window keeps the keyboard. The process ends with the storm, which takes it. Made
+// by one thread at a time: under Wine, threads that make their first window at the same moment
+// corrupt the heap of Wine's own Unix side now and then (glibc then ends the process), whatever
+// the program.
+void makeAThreadWindow(bool visible) {
+    static SRWLOCK oneAtATime = SRWLOCK_INIT;
+    static int made = 0;
+    AcquireSRWLockExclusive(&oneAtATime);
+    const int step = 20 * (made++ % 16);
+    const std::wstring title(std::begin(storm::threadWindowTitle),
+                             std::end(storm::threadWindowTitle) - 1);
+    HWND hwnd = CreateWindowExW(0, toolkit::toolkitWindowClass(), title.c_str(),
+                                WS_POPUP | WS_CAPTION, 680 + step, 220 + step, 240, 90, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    ReleaseSRWLockExclusive(&oneAtATime);
+    if (!hwnd)
+        ExitProcess(3);
+    if (visible)
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 
 // Just before the thread fails: what its failure's stop message will meet. The main thread's quit
@@ -157,6 +183,8 @@ const char* levelOf(FailureKind kind) {
 DWORD WINAPI failInTheStorm(void* param) {
     const auto& thread = *static_cast<const storm::FailingThread*>(param);
     HWND window = prepareTheState();
+    if (thread.window != OwnWindow::none)
+        makeAThreadWindow(thread.window == OwnWindow::visible);
     if (!thread.hasLevels) {
         waitForTheStorm();
         armTheState(window);
@@ -231,6 +259,31 @@ DWORD WINAPI holdInTheStorm(void* param) {
     }
 }
 
+// Never fails: owns a window from before the storm on, and looks after its queue as drawn.
+DWORD WINAPI ownAWindowInTheStorm(void* param) {
+    const auto& owner = *static_cast<const storm::WindowOwner*>(param);
+    makeAThreadWindow(owner.visible);
+    if (!ReleaseSemaphore(ready.get(), 1, nullptr))
+        ExitProcess(3);
+    MSG msg;
+    switch (owner.pumping) {
+    case Pumping::loop:
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+        break;
+    case Pumping::slowly:
+        for (;;) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            Sleep(storm::slowPumpMs);
+        }
+    case Pumping::never:
+        break;
+    }
+    Sleep(INFINITE);
+    return 0;
+}
+
 void startThread(LPTHREAD_START_ROUTINE routine, const void* param) {
     ScopedHandle thread(CreateThread(nullptr, 0, routine, const_cast<void*>(param), 0, nullptr));
     if (!thread)
@@ -299,9 +352,10 @@ BOOL CALLBACK takeModal(HWND hwnd, LPARAM found) {
     return TRUE;
 }
 
-// A modal window, defined and activated as the report window is; its button, clicked from its
-// own nested loop, lets the storm go and fails.
-void failInAModalLoop() {
+// A modal window, defined as the report window is, before the storm's threads start: the toolkit's
+// table of windows is the main thread's, and the windows of the storm's threads, of the
+// toolkit's class, look into it as their messages come.
+void defineTheModalWindow() {
     DEFINEMODALWINDOW(
         {.name = "Win_2", .title = modalTitle, .col = 80, .row = 80, .width = 300, .height = 100});
     DEFINEBUTTON({.name = "Button_Inside", .col = 20, .row = 20, .caption = "Inside", .action = [] {
@@ -309,6 +363,11 @@ void failInAModalLoop() {
                       letGoAndFailHereToo();
                   }});
     ENDWINDOW();
+}
+
+// The modal window activated as the report window is; its button, clicked from its own nested
+// loop, lets the storm go and fails.
+void failInAModalLoop() {
     HWND modal = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), takeModal, reinterpret_cast<LPARAM>(&modal));
     HWND inside = modal ? FindWindowExA(modal, nullptr, "Button", "Inside") : nullptr;
@@ -322,8 +381,10 @@ void failInAModalLoop() {
 void SET_OFF_THE_STORM() {
     Procedure level("SET_OFF_THE_STORM");
     const bool lockAfter = theStorm.state == ThreadState::lockAfterMessage;
-    const auto threads =
-        static_cast<LONG>(theStorm.failing.size() + theStorm.holders.size() + lockAfter);
+    const auto threads = static_cast<LONG>(theStorm.failing.size() + theStorm.holders.size() +
+                                           theStorm.owners.size() + lockAfter);
+    if (theStorm.state == ThreadState::modalLoop)
+        defineTheModalWindow();
     ready.reset(CreateSemaphoreA(nullptr, 0, threads, nullptr));
     go.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!ready || !go)
@@ -332,6 +393,8 @@ void SET_OFF_THE_STORM() {
         startThread(failInTheStorm, &thread);
     for (const storm::LockHolder& holder : theStorm.holders)
         startThread(holdInTheStorm, &holder);
+    for (const storm::WindowOwner& owner : theStorm.owners)
+        startThread(ownAWindowInTheStorm, &owner);
     if (lockAfter)
         startThread(lockOnceTheMessageShows, nullptr);
     for (LONG i = 0; i < threads; ++i)
