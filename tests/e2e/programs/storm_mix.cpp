@@ -153,12 +153,13 @@ Storm stormOf(std::uint32_t seed) {
                 .world = WorldAct::none,
                 .worldAfterMs = 0,
                 .logHeldMs = 0};
-    const unsigned failing = 2 + numbers.below(15);
+    const unsigned failing =
+        fewestFailingThreads + numbers.below(mostFailingThreads - fewestFailingThreads + 1);
     for (unsigned i = 0; i < failing; ++i)
         storm.failing.push_back({.kind = kinds[numbers.below(kinds.size())],
                                  .hasLevels = !numbers.oneIn(4),
                                  .window = OwnWindow::none});
-    const unsigned holders = numbers.below(5);
+    const unsigned holders = numbers.below(mostLockHolders + 1);
     for (unsigned i = 0; i < holders; ++i)
         storm.holders.push_back(
             {.lock = locks[numbers.below(locks.size())], .keeps = numbers.oneIn(keepsOneIn)});
@@ -183,7 +184,7 @@ Storm stormOf(std::uint32_t seed) {
     // The windows and the world, drawn after all of the above for the same reason.
     for (FailingThread& thread : storm.failing)
         thread.window = ownWindows[numbers.below(ownWindows.size())];
-    const unsigned owners = numbers.below(5);
+    const unsigned owners = numbers.below(mostWindowOwners + 1);
     for (unsigned i = 0; i < owners; ++i)
         storm.owners.push_back(
             {.visible = !numbers.oneIn(3), .pumping = pumpings[numbers.below(pumpings.size())]});

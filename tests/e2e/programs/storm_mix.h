@@ -76,14 +76,21 @@ enum class ThreadState {
                       // storm's `ownKind`
 };
 
+// How many threads of each sort a storm draws: those that fail at once, those beside them that
+// take a lock, and those that own a window and never fail.
+inline constexpr unsigned fewestFailingThreads = 2;
+inline constexpr unsigned mostFailingThreads = 16;
+inline constexpr unsigned mostLockHolders = 4;
+inline constexpr unsigned mostWindowOwners = 4;
+
 struct Storm {
     std::uint32_t seed;
-    std::vector<FailingThread> failing; // 2 to 16
-    std::vector<LockHolder> holders;    // 0 to 4
+    std::vector<FailingThread> failing; // fewestFailingThreads to mostFailingThreads
+    std::vector<LockHolder> holders;    // up to mostLockHolders
     ThreadState state;
     FailureKind ownKind; // the main thread's failure, where its state has it fail; the failure
                          // under the box
-    std::vector<WindowOwner> owners; // 0 to 4
+    std::vector<WindowOwner> owners; // up to mostWindowOwners
     WorldAct world;
     unsigned worldAfterMs;
     // Another program holds the log, locked as a writer does, from before the storm for so long
