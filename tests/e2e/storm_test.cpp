@@ -122,36 +122,6 @@ constexpr Millis shownAgainWithin{4 * toolkit::stopMessageBeatMs};
 static_assert(storm::longestLogHoldMs < toolkit::logPatienceMs,
               "a storm's log held past the log's patience would have no entry");
 
-// Another program holding the storm's log, locked as a writer does, with the header of a log
-// written before, from before the storm until it lets go.
-class HeldLog {
-  public:
-    explicit HeldLog(const ScratchFolder& folder) {
-        writeFile(folder.log(), logHeader());
-        file_ = CreateFileA(folder.log().c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        OVERLAPPED whole{};
-        if (file_ == INVALID_HANDLE_VALUE ||
-            !LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-            throw std::runtime_error("cannot hold the log");
-    }
-    ~HeldLog() { release(); }
-    HeldLog(const HeldLog&) = delete;
-    HeldLog& operator=(const HeldLog&) = delete;
-    void release() {
-        if (file_ == INVALID_HANDLE_VALUE)
-            return;
-        OVERLAPPED whole{};
-        UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
-        CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-
-  private:
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-};
-
 // Another program acting on the storm's windows at the storm's time (storm_mix.h): on a thread of
 // its own, since showing, hiding or minimizing a window waits for the window's thread, which may
 // answer nothing while it fails.

@@ -81,34 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
                         }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The log held by another program (locked, as a writer does) for a moment, with the header of a
-// log written before.
-class HeldLog {
-  public:
-    explicit HeldLog(const ScratchFolder& folder) {
-        writeFile(folder.log(), logHeader());
-        file_ = CreateFileA(folder.log().c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        OVERLAPPED whole{};
-        if (file_ == INVALID_HANDLE_VALUE ||
-            !LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-            throw std::runtime_error("cannot hold the log");
-    }
-    ~HeldLog() { release(); }
-    void release() {
-        if (file_ == INVALID_HANDLE_VALUE)
-            return;
-        OVERLAPPED whole{};
-        UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
-        CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-
-  private:
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-};
-
 // A request to end the program, while another thread's handling waits for the log.
 struct EndRequest {
     const char* name;

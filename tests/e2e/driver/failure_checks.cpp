@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 
 namespace e2e {
 
@@ -125,6 +126,26 @@ std::string logHeader() {
            "#000000;font-weight: normal;text-transform: none;text-decoration: "
            "none;}</style><BODY>\r\n<H1 Align=Center>" +
            title + "</H1><BR>\r\n<HR>\r\n";
+}
+
+HeldLog::HeldLog(const ScratchFolder& folder) {
+    writeFile(folder.log(), logHeader());
+    file_ = CreateFileA(folder.log().c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED whole{};
+    if (file_ == INVALID_HANDLE_VALUE ||
+        !LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+        throw std::runtime_error("cannot hold the log");
+}
+
+void HeldLog::release() {
+    if (file_ == INVALID_HANDLE_VALUE)
+        return;
+    OVERLAPPED whole{};
+    UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
 }
 
 std::string maskDateAndTime(const std::string& log) {

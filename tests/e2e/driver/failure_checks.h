@@ -55,6 +55,20 @@ FailureCase togetherCase();
 
 // The header of a newly created log with its first rule.
 std::string logHeader();
+
+// Another program holding the folder's log, locked as a writer does, with the header of a log
+// written before, until it lets go (at the latest when it ends).
+class HeldLog {
+  public:
+    explicit HeldLog(const ScratchFolder& folder);
+    ~HeldLog() { release(); }
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+    void release();
+
+  private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
 // The log with every date replaced by "<date>" and every time by "<time>", where each has its
 // form: mm/dd/yy and hh:mm:ss.
 std::string maskDateAndTime(const std::string& log);
